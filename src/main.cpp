@@ -1,0 +1,3 @@
+#include "quenlodar/app.h"
+
+int main() { quenlodar::app_main(); }
