@@ -1,0 +1,285 @@
+#include "trellis/plugins/single_instance.h"
+
+#include <gio/gio.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <thread>
+#include <utility>
+
+#include "bus_address.h"
+#include "command_line.h"
+#include "g_holders.h"
+
+namespace trellis {
+namespace {
+
+using detail::GCharPtr;
+using detail::GDBusNodeInfoPtr;
+using detail::GErrorOut;
+using detail::GMainContextPtr;
+using detail::GMainLoopPtr;
+using detail::GObjectPtr;
+using detail::GVariantPtr;
+
+constexpr const char* kIntrospection =
+    "<node>"
+    "  <interface name='org.SingleInstance.DBus'>"
+    "    <method name='ExecuteCallback'>"
+    "      <arg name='argv' type='as' direction='in'/>"
+    "      <arg name='cwd' type='s' direction='in'/>"
+    "    </method>"
+    "  </interface>"
+    "</node>";
+
+// Replies of org.freedesktop.DBus.RequestName, and its flag that refuses the wait queue.
+constexpr guint32 kDoNotQueue = 4;
+constexpr guint32 kPrimaryOwner = 1;
+constexpr guint32 kAlreadyOwner = 4;
+
+[[noreturn]] void fatal(const std::string& message) {
+  std::fprintf(stderr, "single instance: %s\n", message.c_str());
+  std::abort();
+}
+
+enum class NameRequest { Owned, Taken, Failed };
+
+NameRequest request_name(GDBusConnection* connection, const std::string& name) {
+  GErrorOut error;
+  GVariantPtr reply(g_dbus_connection_call_sync(
+      connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+      "RequestName", g_variant_new("(su)", name.c_str(), kDoNotQueue), G_VARIANT_TYPE("(u)"),
+      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, error.out()));
+  if (!reply) return NameRequest::Failed;
+  guint32 result = 0;
+  g_variant_get(reply.get(), "(u)", &result);
+  return result == kPrimaryOwner || result == kAlreadyOwner ? NameRequest::Owned
+                                                            : NameRequest::Taken;
+}
+
+enum class HandOver { Delivered, OwnerGone, Failed };
+
+// The owner can vanish between our RequestName and this call (it quit, crashed or released the
+// name): then the bus knows no owner, or the owner left without replying, or it had already taken
+// its object down.
+bool owner_went_away(const GError* error) {
+  if (error->domain != G_DBUS_ERROR) return false;
+  switch (error->code) {
+    case G_DBUS_ERROR_SERVICE_UNKNOWN:
+    case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+    case G_DBUS_ERROR_NO_REPLY:
+    case G_DBUS_ERROR_UNKNOWN_OBJECT:
+    case G_DBUS_ERROR_UNKNOWN_METHOD:
+      return true;
+    default:
+      return false;
+  }
+}
+
+HandOver hand_over(GDBusConnection* connection, const std::string& name, const std::string& path) {
+  const std::vector<std::string> argv = detail::own_command_line();
+  const std::string cwd = detail::current_folder();
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE("as"));
+  for (const auto& argument : argv) g_variant_builder_add(&arguments, "s", argument.c_str());
+
+  GErrorOut error;
+  // No time limit: the running instance answers once its callback has taken the arguments, and a
+  // start that gave up early would open a second window.
+  GVariantPtr reply(g_dbus_connection_call_sync(
+      connection, name.c_str(), path.c_str(), kSingleInstanceInterface.data(),
+      kSingleInstanceMethod.data(), g_variant_new("(ass)", &arguments, cwd.c_str()), nullptr,
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, G_MAXINT, nullptr, error.out()));
+  if (reply) return HandOver::Delivered;
+  return owner_went_away(error.get()) ? HandOver::OwnerGone : HandOver::Failed;
+}
+
+}  // namespace
+
+// The bus connection, the object it serves and the thread whose main context runs the calls.
+struct SingleInstance::Service {
+  std::string name;
+  std::string path;
+  SecondStartCallback callback;
+  GObjectPtr<GDBusConnection> connection;
+  GMainContextPtr context;
+  GMainLoopPtr loop;
+  guint registration = 0;
+  std::thread thread;
+  bool primary = false;
+
+  static void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                             const gchar*, GVariant* parameters, GDBusMethodInvocation* invocation,
+                             gpointer user_data) noexcept {
+    // The interface info given at registration has already checked the method and its signature.
+    auto* service = static_cast<Service*>(user_data);
+    const gchar** raw_argv = nullptr;
+    const gchar* cwd = nullptr;
+    g_variant_get(parameters, "(^a&s&s)", &raw_argv, &cwd);
+    std::vector<std::string> argv;
+    for (const gchar** it = raw_argv; it != nullptr && *it != nullptr; ++it) argv.emplace_back(*it);
+    g_free(raw_argv);
+    try {
+      service->callback(std::move(argv), cwd);
+    } catch (const std::exception& error) {
+      fatal(std::string("the second-start callback failed: ") + error.what());
+    } catch (...) {
+      fatal("the second-start callback failed");
+    }
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+  }
+
+  // Registers the object with calls dispatched to this service's own main context.
+  void register_object() {
+    GErrorOut error;
+    GDBusNodeInfoPtr node(g_dbus_node_info_new_for_xml(kIntrospection, error.out()));
+    if (!node) fatal(std::string("bad interface description: ") + error.message());
+    static const GDBusInterfaceVTable vtable = {&on_method_call, nullptr, nullptr, {}};
+    g_main_context_push_thread_default(context.get());
+    registration = g_dbus_connection_register_object(
+        connection.get(), path.c_str(), node->interfaces[0], &vtable, this, nullptr, error.out());
+    g_main_context_pop_thread_default(context.get());
+    if (registration == 0) fatal("cannot serve " + path + ": " + error.message());
+  }
+
+  void start_thread() {
+    loop.reset(g_main_loop_new(context.get(), FALSE));
+    thread = std::thread([this] {
+      g_main_context_push_thread_default(context.get());
+      g_main_loop_run(loop.get());
+      g_main_context_pop_thread_default(context.get());
+    });
+  }
+
+  // Serves the calls already queued, then ends the thread's loop.
+  void stop_thread() {
+    if (!thread.joinable()) return;
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_LOW);
+    g_source_set_callback(
+        source,
+        [](gpointer data) -> gboolean {
+          g_main_loop_quit(static_cast<GMainLoop*>(data));
+          return G_SOURCE_REMOVE;
+        },
+        loop.get(), nullptr);
+    g_source_attach(source, context.get());
+    g_source_unref(source);
+    thread.join();
+  }
+
+  void shut_down() {
+    if (!connection) return;
+    if (primary) {
+      GErrorOut error;
+      GVariantPtr reply(g_dbus_connection_call_sync(
+          connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+          "ReleaseName", g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(u)"),
+          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, error.out()));
+      primary = false;
+    }
+    // Every call that the bus routed here before ReleaseName was answered has been queued on the
+    // context by now; the low-priority quit lets them run first.
+    stop_thread();
+    if (registration != 0) {
+      g_dbus_connection_unregister_object(connection.get(), registration);
+      registration = 0;
+    }
+    // Whatever GDBus queued meanwhile (error replies for late calls, its own clean-up) runs here.
+    while (g_main_context_iteration(context.get(), FALSE)) {
+    }
+    g_dbus_connection_close_sync(connection.get(), nullptr, nullptr);
+    connection.reset();
+  }
+};
+
+std::string bus_name_for(std::string_view app_identifier) {
+  return std::string(app_identifier) + ".SingleInstance";
+}
+
+std::string object_path_for(std::string_view app_identifier) {
+  std::string path = "/";
+  for (const char c : bus_name_for(app_identifier)) {
+    if (c == '.') {
+      path += '/';
+    } else if (g_ascii_isalnum(c) || c == '_') {
+      path += c;
+    } else {
+      path += '_';
+    }
+  }
+  return path;
+}
+
+std::unique_ptr<SingleInstance> SingleInstance::claim(std::string_view app_identifier,
+                                                      SecondStartCallback callback) {
+  auto service = std::make_unique<Service>();
+  service->name = bus_name_for(app_identifier);
+  service->path = object_path_for(app_identifier);
+  service->callback = std::move(callback);
+  if (!g_dbus_is_name(service->name.c_str()) || g_dbus_is_unique_name(service->name.c_str())) {
+    fatal("\"" + service->name + "\" is not a valid D-Bus name");
+  }
+
+  const std::string address = detail::session_bus_address_from_environment();
+  {
+    GErrorOut error;
+    if (!g_dbus_is_supported_address(address.c_str(), error.out())) {
+      fatal("the session bus address \"" + address + "\" is not valid: " + error.message());
+    }
+  }
+  {
+    GErrorOut error;
+    service->connection.reset(g_dbus_connection_new_for_address_sync(
+        address.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, error.out()));
+  }
+  // No reachable session bus: nothing guards this start.
+  if (!service->connection) return std::unique_ptr<SingleInstance>(new SingleInstance(nullptr));
+
+  service->context.reset(g_main_context_new());
+  service->register_object();
+
+  // Two rounds at most: a running instance that goes away during the hand-over leaves the name
+  // free for one more try.
+  for (int round = 0; round < 2; ++round) {
+    const NameRequest request = request_name(service->connection.get(), service->name);
+    if (request == NameRequest::Owned) {
+      service->primary = true;
+      service->start_thread();
+      return std::unique_ptr<SingleInstance>(new SingleInstance(std::move(service)));
+    }
+    if (request == NameRequest::Failed) break;
+    const HandOver result = hand_over(service->connection.get(), service->name, service->path);
+    if (result == HandOver::Delivered) {
+      service->shut_down();
+      service.reset();
+      std::exit(0);
+    }
+    if (result == HandOver::Failed) break;
+  }
+  // The bus refused the name or the running instance refused the call: run alone.
+  service->shut_down();
+  return std::unique_ptr<SingleInstance>(new SingleInstance(nullptr));
+}
+
+SingleInstance::SingleInstance(std::unique_ptr<Service> service) : service_(std::move(service)) {}
+
+SingleInstance::~SingleInstance() {
+  release();
+}
+
+bool SingleInstance::is_primary() const {
+  return service_ && service_->primary;
+}
+
+void SingleInstance::release() {
+  if (!service_) return;
+  service_->shut_down();
+  service_.reset();
+}
+
+}  // namespace trellis

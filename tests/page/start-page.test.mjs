@@ -1,0 +1,349 @@
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import {
+  UI_DIR,
+  closedAddress,
+  launchBrowser,
+  openStartPage,
+  settingsView,
+  startHealthServer,
+  startPageServer,
+} from './harness.mjs';
+
+const NO_API_TEXT = 'Open this page from the Quenlodar desktop app.';
+const submit = '#chooser button[type="submit"]';
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+let browser;
+let pages;
+
+before(async () => {
+  browser = await launchBrowser();
+  pages = await startPageServer();
+});
+
+after(async () => {
+  await pages?.close();
+  await browser?.close();
+});
+
+// Opens the page, runs the case, and checks that nothing broke the page's policy meanwhile.
+async function withPage(options, body, { violations = false } = {}) {
+  const start = await openStartPage(browser, pages.origin, options);
+  try {
+    await body(start);
+    if (!violations) assert.deepEqual((await start.record()).violations, []);
+  } finally {
+    await start.close();
+  }
+}
+
+async function withHealth(options, body) {
+  const health = await startHealthServer(options);
+  try {
+    await body(health);
+  } finally {
+    await health.close();
+  }
+}
+
+test('index.html loads its script and style sheet by address only', () => {
+  const html = readFileSync(join(UI_DIR, 'index.html'), 'utf8');
+  assert.doesNotMatch(html, /<style/i);
+  assert.doesNotMatch(html, /\sstyle\s*=/i);
+  assert.doesNotMatch(html, /\son[a-z]+\s*=/i);
+  const scripts = html.match(/<script\b[^>]*>[\s\S]*?<\/script>/gi);
+  assert.deepEqual(scripts, ['<script src="start.js"></script>']);
+});
+
+test('without the page API the page asks to be opened from the app and requests nothing', async () => {
+  await withPage({ withApi: false }, async (start) => {
+    await start.page.waitForFunction(
+      (text) => document.getElementById('connecting-text').textContent === text,
+      NO_API_TEXT,
+    );
+    assert.deepEqual(await start.visibleSection(), ['connecting']);
+    await pause(200);
+    const pageFiles = ['index.html', 'start.js', 'style.css', 'logo.png'].map(
+      (f) => `${pages.origin}/${f}`,
+    );
+    assert.deepEqual([...start.requests].sort(), pageFiles.sort());
+  });
+});
+
+describe('connecting', () => {
+  test('names host and port, probes /health and hands over', async () => {
+    await withHealth({}, async (health) => {
+      const settings = settingsView({ server: 'custom', customUrl: health.url });
+      await withPage({ settings }, async (start) => {
+        await start.waitForCall('open_server');
+        assert.equal(await start.text('#connecting-text'), `Connecting to ${health.host}\u2026`);
+        assert.deepEqual(await start.visibleSection(), ['connecting']);
+        assert.deepEqual(
+          (await start.record()).calls.map(({ cmd, argc }) => [cmd, argc]),
+          [
+            ['get_settings', 1],
+            ['open_server', 1],
+          ],
+        );
+        assert.deepEqual(health.requests, ['/health']);
+        assert.equal(await start.text('#staging-host'), 'staging.quenlodar.io');
+        assert.equal(await start.text('#version'), 'Version 0.1.0');
+        const leaked = await start.page.evaluate(
+          (names) => names.filter((name) => name in window),
+          ['show', 'hostOf', 'reachable', 'connect', 'openChooser', 'start', 'invoke', 'settings'],
+        );
+        assert.deepEqual(leaked, []);
+      });
+    });
+  });
+
+  test('an error status counts as reachable, and the path of the address is replaced', async () => {
+    await withHealth({ mode: 'error' }, async (health) => {
+      const settings = settingsView({
+        server: 'custom',
+        customUrl: health.url,
+        serverUrl: `${health.url}/team/home?x=1`,
+      });
+      await withPage({ settings }, async (start) => {
+        await start.waitForCall('open_server');
+        assert.deepEqual(health.requests, ['/health']);
+      });
+    });
+  });
+
+  const unreachable = [
+    {
+      name: 'nothing listens on the port',
+      address: closedAddress,
+      host: (a) => a.slice('http://'.length),
+    },
+    {
+      name: 'the production host does not resolve',
+      address: async () => 'https://app.quenlodar.io',
+      host: () => 'app.quenlodar.io',
+    },
+  ];
+  for (const { name, address, host } of unreachable) {
+    test(`offline screen when ${name}`, async () => {
+      const url = await address();
+      await withPage({ settings: settingsView({ serverUrl: `${url}/` }) }, async (start) => {
+        await start.page.locator('#offline').waitFor();
+        assert.deepEqual(await start.visibleSection(), ['offline']);
+        assert.equal(await start.text('#offline-host'), host(url));
+        assert.equal(await start.text('#connecting-text'), `Connecting to ${host(url)}\u2026`);
+        assert.deepEqual(await start.calls('open_server'), []);
+      });
+    });
+  }
+
+  test('a server that never answers is given up after 8 s, not before', async () => {
+    await withHealth({ mode: 'hang' }, async (health) => {
+      await withPage({ settings: settingsView({ serverUrl: `${health.url}/` }) }, async (start) => {
+        await start.page.locator('#offline').waitFor({ timeout: 15000 });
+        const { probeStarts, offlineShownAt } = await start.record();
+        const waited = offlineShownAt - probeStarts[0];
+        assert.ok(waited >= 7950 && waited < 10000, `offline after ${waited} ms`);
+        assert.equal(health.requests.length, 1);
+        assert.equal(await start.text('#offline-host'), health.host);
+        assert.deepEqual(await start.calls('open_server'), []);
+      });
+    });
+  });
+
+  test('"Try again" probes again', async () => {
+    await withHealth({ mode: 'drop' }, async (health) => {
+      await withPage({ settings: settingsView({ serverUrl: `${health.url}/` }) }, async (start) => {
+        await start.page.locator('#offline').waitFor();
+        health.mode = 'ok';
+        await start.page.click('#retry');
+        await start.waitForCall('open_server');
+        assert.equal(health.requests.length, 2);
+        assert.deepEqual(await start.visibleSection(), ['connecting']);
+      });
+    });
+  });
+});
+
+describe('the "online" event', () => {
+  const online = (start) => start.page.evaluate(() => window.dispatchEvent(new Event('online')));
+
+  test('connects again from the offline screen', async () => {
+    await withHealth({ mode: 'drop' }, async (health) => {
+      await withPage({ settings: settingsView({ serverUrl: `${health.url}/` }) }, async (start) => {
+        await start.page.locator('#offline').waitFor();
+        health.mode = 'ok';
+        await online(start);
+        await start.waitForCall('open_server');
+        assert.equal(health.requests.length, 2);
+      });
+    });
+  });
+
+  test('does nothing on the chooser or while connecting', async () => {
+    await withHealth({ mode: 'hang' }, async (health) => {
+      const settings = settingsView({ serverUrl: `${health.url}/` });
+      await withPage({ settings, query: '?choose=1' }, async (start) => {
+        await online(start);
+        await pause(300);
+        assert.deepEqual(await start.visibleSection(), ['chooser']);
+        assert.equal(health.requests.length, 0);
+      });
+      await withPage({ settings }, async (start) => {
+        await start.page.waitForFunction(
+          () => document.getElementById('connecting-text').textContent !== 'Connecting…',
+        );
+        while (health.requests.length === 0) await pause(20);
+        await online(start);
+        await pause(300);
+        assert.equal(health.requests.length, 1);
+        assert.deepEqual(await start.visibleSection(), ['connecting']);
+      });
+    });
+  });
+});
+
+describe('chooser', () => {
+  const radio = (value) => `input[name="server"][value="${value}"]`;
+  const checkedRadio = (start) =>
+    start.page.evaluate(
+      () => document.querySelector('input[name="server"]:checked')?.value ?? null,
+    );
+
+  test('?choose=1 opens it at once with the stored choice', async () => {
+    const settings = settingsView({
+      server: 'staging',
+      customUrl: 'https://quenlodar.example.com',
+    });
+    await withPage({ settings, query: '?choose=1' }, async (start) => {
+      await start.page.locator('#chooser').waitFor();
+      assert.deepEqual(await start.visibleSection(), ['chooser']);
+      assert.equal(await checkedRadio(start), 'staging');
+      assert.equal(await start.page.inputValue('#custom-url'), 'https://quenlodar.example.com');
+      assert.equal(await start.page.isVisible('#chooser-error'), false);
+      assert.deepEqual(
+        (await start.record()).calls.map((c) => c.cmd),
+        ['get_settings'],
+      );
+    });
+  });
+
+  test('focusing the address selects "Other address"; a preset then sends no address', async () => {
+    await withHealth({}, async (health) => {
+      const settings = settingsView({ customUrl: 'https://old.example.com', staging: health.url });
+      await withPage({ settings, query: '?choose=1' }, async (start) => {
+        await start.page.locator('#chooser').waitFor();
+        assert.equal(await checkedRadio(start), 'production');
+        await start.page.focus('#custom-url');
+        assert.equal(await checkedRadio(start), 'custom');
+
+        await start.page.check(radio('staging'));
+        await start.page.click(submit);
+        await start.waitForCall('open_server');
+        const [call] = await start.calls('set_server');
+        assert.deepEqual(call.args, { server: 'staging', customUrl: null });
+        assert.equal(await start.text('#connecting-text'), `Connecting to ${health.host}\u2026`);
+      });
+    });
+  });
+
+  test('a saved address is connected to', async () => {
+    await withHealth({}, async (health) => {
+      await withPage({ settings: settingsView(), query: '?choose=1' }, async (start) => {
+        await start.page.fill('#custom-url', `  ${health.url}  `);
+        await start.page.click(submit);
+        await start.waitForCall('open_server');
+        const [call] = await start.calls('set_server');
+        assert.deepEqual(call.args, { server: 'custom', customUrl: health.url });
+        assert.equal(await start.text('#connecting-text'), `Connecting to ${health.host}\u2026`);
+      });
+    });
+  });
+
+  const refusals = [
+    {
+      name: 'the native side refuses',
+      rejectSetServer: "Couldn't save the server: <no config folder> on this system",
+      field: 'https://quenlodar.example.com',
+    },
+    { name: 'the address is empty', field: '' },
+  ];
+  for (const { name, rejectSetServer, field } of refusals) {
+    test(`shows the refusal word for word and stays when ${name}`, async () => {
+      await withPage(
+        { settings: settingsView(), query: '?choose=1', rejectSetServer },
+        async (start) => {
+          await start.page.fill('#custom-url', field);
+          await start.page.click(submit);
+          await start.page.locator('#chooser-error').waitFor();
+          const text = rejectSetServer ?? "Enter the server's address.";
+          assert.equal(await start.text('#chooser-error'), text);
+          assert.deepEqual(await start.visibleSection(), ['chooser']);
+          assert.equal(await checkedRadio(start), 'custom');
+          assert.equal(await start.page.inputValue('#custom-url'), field);
+          const [call] = await start.calls('set_server');
+          assert.deepEqual(call.args, { server: 'custom', customUrl: field });
+          assert.deepEqual(await start.calls('open_server'), []);
+        },
+      );
+    });
+  }
+
+  test('"Cancel" connects again with the unchanged settings', async () => {
+    await withHealth({}, async (health) => {
+      const settings = settingsView({ server: 'custom', customUrl: health.url });
+      await withPage({ settings, query: '?choose=1' }, async (start) => {
+        await start.page.check(radio('production'));
+        await start.page.click('#cancel-chooser');
+        await start.waitForCall('open_server');
+        assert.equal(await start.text('#connecting-text'), `Connecting to ${health.host}\u2026`);
+        assert.deepEqual(await start.calls('set_server'), []);
+      });
+    });
+  });
+
+  test('"Change server" reopens it with the stored choice and without the last error', async () => {
+    const custom = await closedAddress();
+    const settings = settingsView({ server: 'custom', customUrl: custom });
+    await withPage({ settings, query: '?choose=1' }, async (start) => {
+      await start.page.fill('#custom-url', '');
+      await start.page.click(submit);
+      await start.page.locator('#chooser-error').waitFor();
+      await start.page.click('#cancel-chooser');
+      await start.page.locator('#offline').waitFor();
+      await start.page.click('#show-chooser');
+      assert.deepEqual(await start.visibleSection(), ['chooser']);
+      assert.equal(await start.page.isVisible('#chooser-error'), false);
+      assert.equal(await start.page.inputValue('#custom-url'), custom);
+      assert.equal(await checkedRadio(start), 'custom');
+    });
+  });
+});
+
+test('the policy refuses a probe of http on [::1], which shows as offline', async (t) => {
+  const health = await startHealthServer({ host: '::1' }).catch(() => null);
+  if (!health) {
+    t.skip('this machine has no IPv6 loopback');
+    return;
+  }
+  try {
+    const settings = settingsView({ server: 'custom', customUrl: health.url });
+    await withPage(
+      { settings },
+      async (start) => {
+        await start.page.locator('#offline').waitFor();
+        assert.equal(await start.text('#offline-host'), health.host);
+        assert.equal(health.requests.length, 0);
+        const { violations } = await start.record();
+        assert.deepEqual(violations, [
+          { directive: 'connect-src', blocked: `${health.url}/health` },
+        ]);
+      },
+      { violations: true },
+    );
+  } finally {
+    await health.close();
+  }
+});

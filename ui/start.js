@@ -1,0 +1,116 @@
+(function () {
+  'use strict';
+
+  const invoke = window.__TRELLIS__?.core?.invoke;
+  const byId = (id) => document.getElementById(id);
+  const sections = {
+    connecting: byId('connecting'),
+    offline: byId('offline'),
+    chooser: byId('chooser'),
+  };
+  let settings;
+
+  function show(name) {
+    for (const [key, section] of Object.entries(sections)) {
+      section.hidden = key !== name;
+    }
+  }
+
+  // The host as the user knows it: with the port when it is not the scheme's default.
+  function hostOf(address) {
+    try {
+      return new URL(address).host;
+    } catch {
+      return address;
+    }
+  }
+
+  // Any answer counts, error statuses included: the opaque response is never read.
+  async function reachable(base) {
+    const controller = new AbortController();
+    const timer = setTimeout(() => controller.abort(), 8000);
+    try {
+      await fetch(new URL('/health', base), {
+        mode: 'no-cors',
+        cache: 'no-store',
+        signal: controller.signal,
+      });
+      return true;
+    } catch {
+      return false;
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+
+  async function connect() {
+    show('connecting');
+    const host = hostOf(settings.serverUrl);
+    byId('connecting-text').textContent = `Connecting to ${host}…`;
+    if (await reachable(settings.serverUrl)) {
+      // The window leaves the page; nothing here changes until it does.
+      await invoke('open_server');
+      return;
+    }
+    byId('offline-host').textContent = host;
+    show('offline');
+  }
+
+  function openChooser() {
+    for (const radio of sections.chooser.elements.server) {
+      if (radio.value === settings.server) radio.checked = true;
+    }
+    byId('custom-url').value = settings.customUrl ?? '';
+    byId('chooser-error').hidden = true;
+    show('chooser');
+  }
+
+  async function saveChooser(event) {
+    event.preventDefault();
+    const server = sections.chooser.elements.server.value;
+    const customUrl = byId('custom-url').value.trim();
+    let answer;
+    try {
+      answer = await invoke('set_server', {
+        server,
+        customUrl: server === 'custom' ? customUrl : null,
+      });
+    } catch (error) {
+      const line = byId('chooser-error');
+      line.textContent = String(error);
+      line.hidden = false;
+      return;
+    }
+    settings = answer;
+    connect();
+  }
+
+  async function start() {
+    if (!invoke) {
+      byId('connecting-text').textContent = 'Open this page from the Quenlodar desktop app.';
+      return;
+    }
+    settings = await invoke('get_settings');
+    byId('staging-host').textContent = hostOf(settings.servers.staging);
+    byId('version').textContent = `Version ${settings.version}`;
+
+    byId('retry').addEventListener('click', () => connect());
+    byId('show-chooser').addEventListener('click', () => openChooser());
+    byId('cancel-chooser').addEventListener('click', () => connect());
+    sections.chooser.addEventListener('submit', saveChooser);
+    byId('custom-url').addEventListener('focus', () => {
+      sections.chooser.querySelector('input[name="server"][value="custom"]').checked = true;
+    });
+    window.addEventListener('online', () => {
+      if (!sections.offline.hidden) connect();
+    });
+
+    if (new URLSearchParams(location.search).has('choose')) {
+      openChooser();
+    } else {
+      connect();
+    }
+  }
+
+  start();
+})();
