@@ -1,0 +1,33 @@
+#include "context/embedded_config.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace quenlodar::context {
+
+EmbeddedConfig::EmbeddedConfig() {
+  product_name = "Quenlodar";
+  version_text = std::string(kVersionText);
+  app_identifier = std::string(kAppIdentifier);
+  local_page_policy = std::string(LOCAL_PAGE_CSP);
+  plugin_settings["deep-link"] = {{"desktop", {{"schemes", nlohmann::json::array({"quenlodar"})}}}};
+  freeze_object_prototype = false;
+  global_page_api = true;
+  gtk_application_id = false;
+}
+
+AppPackageInfo::AppPackageInfo() {
+  display_name = "Quenlodar";
+  auto version = trellis::SemVer::parse(kVersionText);
+  if (!version) {
+    std::fprintf(stderr, "the package version \"%.*s\" is not a semantic version\n",
+                 static_cast<int>(kVersionText.size()), kVersionText.data());
+    std::abort();
+  }
+  package_version = *version;
+  authors = "The Quenlodar developers";
+  description = "Quenlodar desktop app for macOS, Windows and Linux";
+  package_name = "quenlodar-desktop";
+}
+
+}  // namespace quenlodar::context

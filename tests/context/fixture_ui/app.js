@@ -1,0 +1,2 @@
+// "quoted" \ back?slash ??= é ✓
+console.log("\x00");

@@ -1,0 +1,79 @@
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "context/embedded_config.h"
+#include "png_decode.h"
+#include "read_file.h"
+
+namespace {
+
+struct Unref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+
+// GdkPixbuf's reading of the file as 8-bit RGBA rows without padding.
+std::vector<std::uint8_t> reference_rgba(const std::string& path, int& width, int& height) {
+  GError* error = nullptr;
+  std::unique_ptr<GdkPixbuf, Unref> pixbuf(gdk_pixbuf_new_from_file(path.c_str(), &error));
+  if (!pixbuf) {
+    ADD_FAILURE() << path << ": " << (error ? error->message : "no pixbuf");
+    g_clear_error(&error);
+    return {};
+  }
+  width = gdk_pixbuf_get_width(pixbuf.get());
+  height = gdk_pixbuf_get_height(pixbuf.get());
+  int channels = gdk_pixbuf_get_n_channels(pixbuf.get());
+  int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
+  const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf.get());
+  std::vector<std::uint8_t> rgba;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const guint8* p = pixels + y * stride + x * channels;
+      rgba.insert(rgba.end(), {p[0], p[1], p[2], channels == 4 ? p[3] : guint8{255}});
+    }
+  }
+  return rgba;
+}
+
+TEST(PngDecode, ReadsEveryColourTypeAsGdkPixbufDoes) {
+  for (const char* name : {"rgba8.png", "rgb16.png", "grey_alpha8.png", "palette4_trns.png",
+                           "grey2.png", "rgb8_key.png"}) {
+    SCOPED_TRACE(name);
+    std::string path = std::string(QD_FIXTURE_DIR) + "/png_fixtures/" + name;
+    std::string error;
+    auto image = decode_png(read_file(path), error);
+    ASSERT_TRUE(image) << error;
+    int width = 0, height = 0;
+    auto expected = reference_rgba(path, width, height);
+    EXPECT_EQ(image->width, static_cast<std::uint32_t>(width));
+    EXPECT_EQ(image->height, static_cast<std::uint32_t>(height));
+    EXPECT_EQ(image->rgba, expected);
+  }
+}
+
+TEST(PngDecode, RefusesDamagedFiles) {
+  auto file = read_file(QD_FIXTURE_DIR "/png_fixtures/rgba8.png");
+  std::string error;
+  auto crc = file;
+  crc[20] ^= 1;  // inside IHDR: its checksum no longer fits
+  EXPECT_FALSE(decode_png(crc, error));
+  auto truncated = file;
+  truncated.resize(file.size() / 2);
+  EXPECT_FALSE(decode_png(truncated, error));
+  EXPECT_FALSE(decode_png(std::vector<std::uint8_t>{}, error));
+}
+
+TEST(AppWindowIcon, HoldsThePixelsOfTheIconFile) {
+  int width = 0, height = 0;
+  auto expected = reference_rgba(QD_SOURCE_DIR "/icons/32x32.png", width, height);
+  ASSERT_EQ(width, 32);
+  ASSERT_EQ(height, 32);
+  const auto& icon = quenlodar::context::APP_WINDOW_ICON;
+  EXPECT_EQ(std::vector<std::uint8_t>(icon.rgba.begin(), icon.rgba.end()), expected);
+}
+
+}  // namespace
