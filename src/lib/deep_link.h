@@ -1,0 +1,25 @@
+#pragma once
+// Links of the program's own scheme and the in-app paths they stand for.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "whatwg/url.h"
+
+namespace quenlodar {
+
+inline constexpr std::string_view kDeepLinkScheme = "quenlodar";
+
+// The in-app path of the first link of the scheme: the link's host becomes the first segment,
+// one trailing '/' goes, a query (even an empty one) stays. Always begins with exactly one '/'.
+// None when no link has the scheme.
+std::optional<std::string> deep_link_path(std::span<const whatwg::Url> links);
+
+// The payload of "deep-link://new-url": a JSON array of strings that all parse as URLs, white
+// space allowed around it. None for anything else.
+std::optional<std::vector<whatwg::Url>> read_deep_link_payload(std::string_view payload);
+
+}  // namespace quenlodar

@@ -1,0 +1,28 @@
+#pragma once
+// The settings file "settings.json" in the application's configuration folder.
+
+#include <filesystem>
+#include <optional>
+
+#include "settings/io_error.h"
+#include "settings/server_choice.h"
+#include "trellis/paths.h"
+
+namespace quenlodar {
+
+// The application configuration folder joined with "settings.json"; none without a home folder.
+std::optional<std::filesystem::path> settings_file_path(const trellis::PathResolver& paths);
+
+// "no config folder on this system".
+IoError no_config_folder_error();
+
+// Makes the folder (0777 less umask for new ones) and replaces the file's content with
+// write_settings_json's text. The text goes to a fresh file beside it which is then renamed over
+// "settings.json", so a failure leaves the old file as it was and no temporary file behind.
+[[nodiscard]] std::optional<IoError> save_settings(const trellis::PathResolver& paths,
+                                                   const Settings& settings);
+
+// The settings of the file; the defaults when it is missing, unreadable or damaged. Never writes.
+Settings load_settings(const trellis::PathResolver& paths);
+
+}  // namespace quenlodar

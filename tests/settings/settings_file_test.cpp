@@ -1,0 +1,127 @@
+#include "settings/settings_file.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "temp_folder.h"
+
+namespace quenlodar {
+namespace {
+
+using testing::ScopedEnv;
+using testing::TempFolder;
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::filesystem::path& path, std::string_view content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t mode_of(const std::filesystem::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  TempFolder home_;
+  ScopedEnv config_{"XDG_CONFIG_HOME", (home_.path() / "config").c_str()};
+  trellis::PathResolver paths_{"io.quenlodar.desktop"};
+  std::filesystem::path folder_ = home_.path() / "config" / "io.quenlodar.desktop";
+  std::filesystem::path file_ = folder_ / "settings.json";
+};
+
+TEST_F(SettingsFile, PathFollowsTheConfigFolder) {
+  EXPECT_EQ(settings_file_path(paths_), file_);
+  {
+    ScopedEnv relative("XDG_CONFIG_HOME", "relative/config");
+    ScopedEnv home("HOME", "/home/someone");
+    EXPECT_EQ(settings_file_path(paths_),
+              std::filesystem::path("/home/someone/.config/io.quenlodar.desktop/settings.json"));
+  }
+  ScopedEnv no_config("XDG_CONFIG_HOME", nullptr);
+  ScopedEnv no_home("HOME", nullptr);
+  EXPECT_EQ(settings_file_path(paths_), std::nullopt);
+  EXPECT_EQ(load_settings(paths_), Settings{});
+  const auto error = save_settings(paths_, Settings{});
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->text(), "no config folder on this system");
+}
+
+TEST_F(SettingsFile, SaveCreatesFoldersAndTheFileWithTheUmask) {
+  const mode_t old_umask = ::umask(027);
+  const auto error = save_settings(paths_, Settings{ServerPreset::Staging, "https://h:8"});
+  ::umask(old_umask);
+  ASSERT_FALSE(error.has_value()) << error->text();
+
+  EXPECT_EQ(read_file(file_), "{\n  \"server\": \"staging\",\n  \"customUrl\": \"https://h:8\"\n}");
+  EXPECT_EQ(mode_of(home_.path() / "config"), 0750u);
+  EXPECT_EQ(mode_of(folder_), 0750u);
+  EXPECT_EQ(mode_of(file_), 0640u);
+  EXPECT_EQ(names_in(folder_), std::vector<std::string>{"settings.json"});
+  EXPECT_EQ(load_settings(paths_), (Settings{ServerPreset::Staging, "https://h:8"}));
+}
+
+TEST_F(SettingsFile, SaveReplacesTheWholeOldContentAndLeavesNeighboursAlone) {
+  std::filesystem::create_directories(folder_);
+  write_file(file_, std::string(500, ' ') + "{}");
+  write_file(folder_ / ".window-state.json", "{\"main\":{}}");
+
+  ASSERT_FALSE(save_settings(paths_, Settings{}).has_value());
+  EXPECT_EQ(read_file(file_).size(), 49u);
+  EXPECT_EQ(read_file(folder_ / ".window-state.json"), "{\"main\":{}}");
+  EXPECT_EQ(names_in(folder_), (std::vector<std::string>{".window-state.json", "settings.json"}));
+}
+
+TEST_F(SettingsFile, LoadWithoutFileGivesDefaultsAndCreatesNothing) {
+  EXPECT_EQ(load_settings(paths_), Settings{});
+  EXPECT_FALSE(std::filesystem::exists(home_.path() / "config"));
+}
+
+TEST_F(SettingsFile, LoadOfADamagedFileGivesDefaultsAndLeavesItUntouched) {
+  std::filesystem::create_directories(folder_);
+  for (const std::string_view damaged :
+       {"{\"server\":\"staging\"", "\xEF\xBB\xBF{\"server\":\"staging\"}",
+        "{\"server\":\"staging\",\"x\":\"\xfe\"}", "{\"server\":\"Staging\"}"}) {
+    write_file(file_, damaged);
+    EXPECT_EQ(load_settings(paths_), Settings{}) << damaged;
+    EXPECT_EQ(read_file(file_), damaged);
+  }
+}
+
+TEST_F(SettingsFile, LoadOfAFolderInPlaceOfTheFileGivesDefaults) {
+  std::filesystem::create_directories(file_);
+  EXPECT_EQ(load_settings(paths_), Settings{});
+}
+
+TEST_F(SettingsFile, LoadReadsAWholeLargeFile) {
+  std::filesystem::create_directories(folder_);
+  write_file(file_, "{\"x\":\"" + std::string(100000, 'a') + "\",\"server\":\"custom\"}");
+  EXPECT_EQ(load_settings(paths_), (Settings{ServerPreset::Custom, std::nullopt}));
+}
+
+TEST(IoError, TextCarriesTheSystemMessageAndNumber) {
+  EXPECT_EQ(IoError::from_errno(ENOTDIR).text(), "Not a directory (os error 20)");
+  EXPECT_EQ(IoError::other("failed to write whole buffer").text(), "failed to write whole buffer");
+  EXPECT_EQ(no_config_folder_error().os_code, std::nullopt);
+}
+
+}  // namespace
+}  // namespace quenlodar

@@ -1,0 +1,208 @@
+#include "lib/set_server_core.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
+
+#include "../settings/temp_folder.h"
+#include "settings/app_version.h"
+#include "settings/custom_url.h"
+
+namespace quenlodar {
+namespace {
+
+using quenlodar::testing::ScopedEnv;
+using quenlodar::testing::TempFolder;
+
+const Settings kOld{ServerPreset::Staging, "https://old.example"};
+
+// A save step that records what it was given and answers a chosen error.
+struct RecordingSaver {
+  std::vector<Settings> saved;
+  std::optional<std::string> error;
+  SaveSettingsFn fn() {
+    return [this](const Settings& settings) {
+      saved.push_back(settings);
+      return error;
+    };
+  }
+};
+
+SetServerArgs args(ServerPreset server, std::optional<std::string> custom = std::nullopt) {
+  return SetServerArgs{server, std::move(custom)};
+}
+
+TEST(SetServer, PresetKeepsTheStoredCustomAddressAndIgnoresTheArgument) {
+  AppState state(kOld);
+  RecordingSaver saver;
+  const auto outcome = run_set_server(state, args(ServerPreset::Production, "not valid at all"),
+                                      kAppVersion, saver.fn());
+  ASSERT_TRUE(outcome.ok) << outcome.body;
+  const Settings expected{ServerPreset::Production, "https://old.example"};
+  EXPECT_EQ(saver.saved, std::vector<Settings>{expected});
+  EXPECT_EQ(current_server_url(state).href(), "https://app.quenlodar.io/");
+  EXPECT_EQ(outcome.body, write_settings_view(settings_view(expected, kAppVersion)));
+}
+
+TEST(SetServer, CustomStoresTheOriginAndAnswersItsView) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"localhost:3000", "https://localhost:3000"},
+      {"http://localhost:8080/p?q#f", "http://localhost:8080"},
+      {"http://127.1:9000", "http://127.0.0.1:9000"},
+      {"HTTPS://EXAMPLE.COM:443/Path", "https://example.com"},
+      {"example.com/path?q=1", "https://example.com"},
+  };
+  for (const auto& [input, origin] : cases) {
+    AppState state(kOld);
+    RecordingSaver saver;
+    const auto outcome =
+        run_set_server(state, args(ServerPreset::Custom, input), "0.1.0", saver.fn());
+    ASSERT_TRUE(outcome.ok) << input << ": " << outcome.body;
+    const auto view = nlohmann::json::parse(outcome.body);
+    EXPECT_EQ(view["server"], "custom");
+    EXPECT_EQ(view["customUrl"], origin);
+    EXPECT_EQ(view["serverUrl"], std::string(origin) + "/");
+    EXPECT_EQ(view["version"], "0.1.0");
+    EXPECT_EQ(current_server_url(state).href(), std::string(origin) + "/");
+  }
+}
+
+TEST(SetServer, InvalidCustomAddressChangesNothingAndSavesNothing) {
+  const std::pair<std::optional<std::string>, std::string_view> cases[] = {
+      {std::nullopt, kEnterAddressMessage},     {"   ", kEnterAddressMessage},
+      {"https://", kNotWebAddressMessage},      {"file:///x", kNoServerNameMessage},
+      {"http://example.com", kUseHttpsMessage}, {"ftp://example.com", kUseHttpsMessage},
+  };
+  for (const auto& [input, message] : cases) {
+    AppState state(kOld);
+    RecordingSaver saver;
+    const auto outcome =
+        run_set_server(state, args(ServerPreset::Custom, input), kAppVersion, saver.fn());
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.body, message);
+    EXPECT_TRUE(saver.saved.empty());
+    EXPECT_EQ(state.settings_view(kAppVersion).customUrl, kOld.customUrl);
+    EXPECT_EQ(state.settings_view(kAppVersion).server, kOld.server);
+  }
+}
+
+TEST(SetServer, FailedSaveAnswersE5AndKeepsTheOldRecord) {
+  AppState state(kOld);
+  RecordingSaver saver;
+  saver.error = "Disk quota exceeded (os error 122)";
+  const auto outcome =
+      run_set_server(state, args(ServerPreset::Custom, "h.example"), kAppVersion, saver.fn());
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.body, "Couldn't save the server: Disk quota exceeded (os error 122)");
+  ASSERT_EQ(saver.saved.size(), 1u);
+  EXPECT_EQ(saver.saved[0].customUrl, "https://h.example");
+  EXPECT_EQ(current_server_url(state).href(), "https://staging.quenlodar.io/");
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+class SetServerOnDisk : public ::testing::Test {
+ protected:
+  TempFolder home_;
+  ScopedEnv config_{"XDG_CONFIG_HOME", (home_.path() / "config").c_str()};
+  trellis::PathResolver paths_{"io.quenlodar.desktop"};
+  std::filesystem::path folder_ = home_.path() / "config" / "io.quenlodar.desktop";
+  std::filesystem::path file_ = folder_ / "settings.json";
+};
+
+TEST_F(SetServerOnDisk, SuccessWritesTheFile) {
+  AppState state(kOld);
+  const auto outcome = run_set_server(state, args(ServerPreset::Custom, " localhost:3000 "),
+                                      kAppVersion, settings_saver(paths_));
+  ASSERT_TRUE(outcome.ok) << outcome.body;
+  EXPECT_EQ(read_file(file_),
+            "{\n  \"server\": \"custom\",\n  \"customUrl\": \"https://localhost:3000\"\n}");
+  EXPECT_EQ(names_in(folder_), std::vector<std::string>{"settings.json"});
+}
+
+TEST_F(SetServerOnDisk, NoConfigFolder) {
+  ScopedEnv no_config("XDG_CONFIG_HOME", "relative");
+  ScopedEnv no_home("HOME", nullptr);
+  AppState state(kOld);
+  const auto outcome =
+      run_set_server(state, args(ServerPreset::Production), kAppVersion, settings_saver(paths_));
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.body, "Couldn't save the server: no config folder on this system");
+  EXPECT_EQ(state.settings_view(kAppVersion).server, ServerPreset::Staging);
+}
+
+TEST_F(SetServerOnDisk, FolderCannotBeCreated) {
+  // The configuration folder is a regular file, so the application folder cannot be made in it.
+  std::ofstream(home_.path() / "config") << "not a folder";
+  AppState state(kOld);
+  const auto outcome =
+      run_set_server(state, args(ServerPreset::Production), kAppVersion, settings_saver(paths_));
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.body, "Couldn't save the server: Not a directory (os error 20)");
+  EXPECT_EQ(state.settings_view(kAppVersion).server, ServerPreset::Staging);
+  EXPECT_EQ(read_file(home_.path() / "config"), "not a folder");
+}
+
+TEST_F(SetServerOnDisk, WriteFailureLeavesTheOldFileAndNoTemporaryFile) {
+  std::filesystem::create_directories(folder_);
+  const std::string old_text =
+      "{\n  \"server\": \"staging\",\n  \"customUrl\": \"https://old.example\"\n}";
+  std::ofstream(file_, std::ios::binary) << old_text;
+
+  // Root ignores permission bits, so the write is stopped by a file size limit instead, in a child
+  // process so that the limit stays there. The child reports the answer and the record it kept.
+  int channel[2];
+  ASSERT_EQ(::pipe(channel), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(channel[0]);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{10, 10};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    AppState state(kOld);
+    const auto outcome = run_set_server(state, args(ServerPreset::Custom, "new.example"),
+                                        kAppVersion, settings_saver(paths_));
+    const std::string report = (outcome.ok ? "ok\n" : "rejected\n") + outcome.body + "\n" +
+                               state.settings_view(kAppVersion).customUrl.value_or("(none)");
+    const bool sent =
+        ::write(channel[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(channel[1]);
+  std::string report;
+  char chunk[256];
+  for (ssize_t got; (got = ::read(channel[0], chunk, sizeof chunk)) > 0;) report.append(chunk, got);
+  ::close(channel[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  EXPECT_EQ(
+      report,
+      "rejected\nCouldn't save the server: File too large (os error 27)\nhttps://old.example");
+  EXPECT_EQ(read_file(file_), old_text);
+  EXPECT_EQ(names_in(folder_), std::vector<std::string>{"settings.json"});
+}
+
+}  // namespace
+}  // namespace quenlodar
