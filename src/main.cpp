@@ -1,3 +1,3 @@
-#include "quenlodar/app.h"
+#include "lib/app.h"
 
 int main() { quenlodar::app_main(); }

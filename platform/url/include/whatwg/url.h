@@ -82,7 +82,8 @@ class Url {
   std::optional<std::string> fragment_;
 };
 
-// The basic URL parser with no state override. `base` joins a relative reference.
+// The basic URL parser with no state override. `base` joins a relative reference. The input is
+// UTF-8; a malformed byte sequence reads as U+FFFD.
 std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
 // parse(relative, &base).
 std::optional<Url> join(const Url& base, std::string_view relative);

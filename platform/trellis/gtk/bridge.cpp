@@ -1,0 +1,91 @@
+#include "bridge.h"
+
+#include <cstdio>
+
+#include "app_core.h"
+#include "bridge_message.h"
+#include "gobject_ptr.h"
+#include "main_thread.h"
+#include "trellis/authority.h"
+#include "trellis/command.h"
+#include "webview_window.h"
+
+namespace trellis::gtk {
+namespace {
+
+using Reply = Shared<WebKitScriptMessageReply, webkit_script_message_reply_ref,
+                     webkit_script_message_reply_unref>;
+
+// The reply channel of one call; its GObjects are released on the main thread.
+struct ReplyChannel {
+  Reply reply;
+  Shared<JSCContext> context;
+};
+
+Responder::Deliver deliver_to(std::shared_ptr<ReplyChannel> channel) {
+  return [channel = std::move(channel)](bool ok, std::string text) {
+    run_on_main([channel, answer = ok ? answer_value(text) : answer_error(text)] {
+      Owned<JSCValue> value(jsc_value_new_from_json(channel->context.get(), answer.c_str()));
+      webkit_script_message_reply_return_value(channel->reply.get(), value.get());
+    });
+  };
+}
+
+nlohmann::json message_json(JSCValue* message) {
+  OwnedChars text(jsc_value_to_json(message, 0));
+  if (!text) return nullptr;
+  auto parsed = nlohmann::json::parse(text.get(), nullptr, false);
+  return parsed.is_discarded() ? nlohmann::json() : parsed;
+}
+
+}  // namespace
+
+void handle_bridge_call(App app, const Window& caller, JSCValue* message,
+                        WebKitScriptMessageReply* reply) {
+  AppCore& core = app.core();
+  auto channel = make_main_thread_owned(new ReplyChannel{
+      Reply::share(reply), Shared<JSCContext>::share(jsc_value_get_context(message))});
+
+  const auto page_url = caller.impl().current_url();
+  auto reading = read_envelope(message_json(message), core.launch_key);
+  if (!reading.call) {
+    if (reading.error == EnvelopeError::WrongKey) {
+      const std::string from = page_url ? page_url->href() : std::string("an unknown page");
+      std::fprintf(stderr, "trellis: refused a command call with a wrong launch key from %s\n",
+                   from.c_str());
+      Responder("", deliver_to(channel)).reject("the call carries a wrong launch key");
+    } else {
+      Responder("", deliver_to(channel)).reject("a command call needs a command name");
+    }
+    return;
+  }
+
+  CallEnvelope& call = *reading.call;
+  Responder responder(call.cmd, deliver_to(channel));
+  const Caller who{caller.label(), caller.label(), page_url ? &*page_url : nullptr};
+  if (!core.context.authority.allows(call.cmd, who)) {
+    responder.reject(not_allowed_message(call.cmd));
+    return;
+  }
+
+  if (call.cmd.starts_with("plugin:")) {
+    auto target = split_plugin_command(call.cmd);
+    Plugin* plugin = target ? core.plugin_named(target->plugin) : nullptr;
+    if (plugin != nullptr) {
+      Invocation invocation(app, caller, call.cmd, target->command, std::move(call.args),
+                            responder);
+      if (plugin->handle_command(invocation)) return;
+    }
+    responder.reject(call.cmd + " is not available in this build");
+    return;
+  }
+
+  if (!core.command_handler) {
+    responder.reject("command " + call.cmd + " not found");
+    return;
+  }
+  Invocation invocation(app, caller, call.cmd, call.cmd, std::move(call.args), responder);
+  core.command_handler(invocation);
+}
+
+}  // namespace trellis::gtk

@@ -1,0 +1,14 @@
+#pragma once
+// GTK menus built from menu data; an activated item reaches the application's menu listeners.
+
+#include <gtk/gtk.h>
+
+#include "gobject_ptr.h"
+#include "trellis/app.h"
+#include "trellis/menu.h"
+
+namespace trellis::gtk {
+
+Shared<GtkWidget> build_native_menu(const App& app, const Menu& menu);
+
+}  // namespace trellis::gtk

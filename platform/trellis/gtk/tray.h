@@ -1,0 +1,37 @@
+#pragma once
+// A tray icon on the indicator library. Main thread only.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "gobject_ptr.h"
+#include "indicator_library.h"
+#include "trellis/tray.h"
+
+namespace trellis::gtk {
+
+class Tray {
+ public:
+  static Result<TrayIcon> create(const App& app, TrayIconBuilder::Spec spec);
+  ~Tray() { remove(); }
+
+  const std::string& id() const { return spec_.id; }
+  App app() const { return app_; }
+  GtkWidget* native_menu() const { return menu_.get(); }
+  const std::optional<std::filesystem::path>& icon_file() const { return icon_file_; }
+
+  // Takes the icon off the panel and deletes its image.
+  void remove();
+
+ private:
+  Tray(App app, TrayIconBuilder::Spec spec) : app_(std::move(app)), spec_(std::move(spec)) {}
+
+  App app_;
+  TrayIconBuilder::Spec spec_;
+  Owned<AppIndicator, detail::object_unref<AppIndicator>> indicator_;
+  Shared<GtkWidget> menu_;
+  std::optional<std::filesystem::path> icon_file_;
+};
+
+}  // namespace trellis::gtk

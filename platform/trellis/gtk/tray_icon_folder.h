@@ -1,0 +1,20 @@
+#pragma once
+// The tray icon images: PNG files in a folder that the process makes for itself with mkdtemp under
+// XDG_RUNTIME_DIR (else the temporary folder), so no other user can predict or replace them.
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "trellis/result.h"
+#include "trellis/tray.h"
+
+namespace trellis::gtk {
+
+// Writes the image as a new PNG file in the private folder; answers its path.
+Result<std::filesystem::path> write_tray_image(std::string_view tray_id, const TrayImage& image);
+
+// Removes the private folder and everything in it, when it was made.
+void remove_tray_image_folder();
+
+}  // namespace trellis::gtk

@@ -1,0 +1,257 @@
+#include "webview_window.h"
+
+#include "app_core.h"
+#include "bridge.h"
+#include "fatal.h"
+#include "main_thread.h"
+#include "page_scripts.h"
+#include "web_context.h"
+
+namespace trellis::gtk {
+namespace {
+
+WebKitUserScript* main_frame_script(const std::string& source) {
+  return webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+}
+
+std::optional<whatwg::Url> request_url(WebKitNavigationAction* action) {
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+  if (uri == nullptr) return std::nullopt;
+  return whatwg::parse(uri);
+}
+
+}  // namespace
+
+WebviewWindow::WebviewWindow(std::shared_ptr<AppCore> core, WindowBuilder::Spec spec)
+    : core_(core), label_(spec.label), spec_(std::move(spec)) {}
+
+WebviewWindow::~WebviewWindow() {
+  close();
+}
+
+Result<Window> WebviewWindow::create(const App& app, WindowBuilder::Spec spec) {
+  AppCore& core = app.core();
+  const auto start = spec.url.resolve();
+  if (!start) return Error{"the window's URL does not resolve"};
+  std::shared_ptr<WebviewWindow> window = make_main_thread_owned(
+      new WebviewWindow(std::shared_ptr<AppCore>(app.core().shared_from_this()), std::move(spec)));
+  {
+    std::lock_guard lock(core.windows_mutex);
+    if (core.windows.contains(window->label_)) {
+      return Error{"a window labelled \"" + window->label_ + "\" exists already"};
+    }
+    core.windows.emplace(window->label_, window);
+  }
+  if (Status status = window->build(*start); !status) {
+    std::lock_guard lock(core.windows_mutex);
+    core.windows.erase(window->label_);
+    return status.error();
+  }
+  Window handle(window);
+  App owner(app);
+  for (const auto& plugin : core.plugins) plugin->on_window_created(owner, handle);
+  if (window->spec_.visible) gtk_widget_show(window->window_.get());
+  gtk_widget_grab_focus(window->view_.get());
+  webkit_web_view_load_uri(window->web_view(), start->href().c_str());
+  return handle;
+}
+
+Owned<WebKitUserContentManager> WebviewWindow::make_content_manager(const App& app) {
+  Owned<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      content.get(), kBridgeHandlerName, nullptr);
+
+  const AppCore& core = app.core();
+  std::vector<std::string> scripts;
+  for (std::string_view script : core.context.page_api_scripts) {
+    scripts.push_back(
+        prepare_page_script(script, core.launch_key, core.context.config.global_page_api));
+  }
+  for (const auto& plugin : core.plugins) {
+    if (auto script = plugin->page_script()) scripts.push_back(std::move(*script));
+  }
+  for (const auto& script : spec_.scripts) scripts.push_back(script);
+  for (const auto& source : scripts) {
+    WebKitUserScript* script = main_frame_script(source);
+    webkit_user_content_manager_add_script(content.get(), script);
+    webkit_user_script_unref(script);
+  }
+  return content;
+}
+
+Status WebviewWindow::build(const whatwg::Url& /*start*/) {
+  auto core = core_.lock();
+  const App app(core);
+  auto content = make_content_manager(app);
+  content_ = Shared<WebKitUserContentManager>::adopt(content.release());
+
+  Owned<WebKitSettings> settings(webkit_settings_new());
+  webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
+  webkit_settings_set_javascript_can_access_clipboard(settings.get(), FALSE);
+  webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                            shared_web_context(*core), "user-content-manager",
+                                            content_.get(), "settings", settings.get(), nullptr));
+  view_ = Shared<GtkWidget>::adopt(GTK_WIDGET(g_object_ref_sink(view)));
+
+  window_ = Shared<GtkWidget>::share(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  GtkWindow* window = gtk_window();
+  gtk_window_set_title(window, spec_.title.c_str());
+  gtk_window_set_default_size(window, spec_.width, spec_.height);
+  if (spec_.min_size) {
+    GdkGeometry hints{};
+    hints.min_width = spec_.min_size->first;
+    hints.min_height = spec_.min_size->second;
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  gtk_container_add(GTK_CONTAINER(window), view_.get());
+  gtk_widget_show(view_.get());
+  connect_signals();
+  return {};
+}
+
+void WebviewWindow::connect_signals() {
+  connections_.emplace_back(
+      window_.get(), g_signal_connect(window_.get(), "delete-event", G_CALLBACK(on_delete), this));
+  connections_.emplace_back(view_.get(), g_signal_connect(view_.get(), "decide-policy",
+                                                          G_CALLBACK(on_decide_policy), this));
+  connections_.emplace_back(view_.get(),
+                            g_signal_connect(view_.get(), "create", G_CALLBACK(on_create), this));
+  const std::string signal =
+      std::string("script-message-with-reply-received::") + kBridgeHandlerName;
+  connections_.emplace_back(content_.get(), g_signal_connect(content_.get(), signal.c_str(),
+                                                             G_CALLBACK(on_script_message), this));
+}
+
+void WebviewWindow::close() {
+  if (closed_) return;
+  closed_ = true;
+  connections_.clear();
+  if (window_) gtk_widget_destroy(window_.get());
+}
+
+bool WebviewWindow::loop_running() const {
+  auto core = core_.lock();
+  return core != nullptr && core->loop_state.load() == LoopState::Running;
+}
+
+Status WebviewWindow::closed_error() const {
+  return Error{"the window \"" + label_ + "\" is closed"};
+}
+
+Status WebviewWindow::navigate(const whatwg::Url& url) {
+  if (closed_) return closed_error();
+  webkit_web_view_load_uri(web_view(), url.href().c_str());
+  return {};
+}
+
+Status WebviewWindow::eval(const std::string& script) {
+  if (closed_) return closed_error();
+  webkit_web_view_evaluate_javascript(web_view(), script.c_str(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+  return {};
+}
+
+Status WebviewWindow::hide() {
+  if (closed_) return closed_error();
+  gtk_widget_hide(window_.get());
+  return {};
+}
+
+Status WebviewWindow::show() {
+  if (closed_) return closed_error();
+  gtk_widget_show(window_.get());
+  return {};
+}
+
+Status WebviewWindow::unminimize() {
+  if (closed_) return closed_error();
+  gtk_window_deiconify(gtk_window());
+  return {};
+}
+
+Status WebviewWindow::set_focus() {
+  if (closed_) return closed_error();
+  gtk_window_present(gtk_window());
+  return {};
+}
+
+std::optional<whatwg::Url> WebviewWindow::current_url() const {
+  if (closed_) return std::nullopt;
+  const char* uri = webkit_web_view_get_uri(web_view());
+  if (uri == nullptr) return std::nullopt;
+  return whatwg::parse(uri);
+}
+
+Result<whatwg::Url> WebviewWindow::url() const {
+  if (closed_) return closed_error().error();
+  if (auto url = current_url()) return *url;
+  return Error{"the web view has no address"};
+}
+
+gboolean WebviewWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  return guard("close request", [data]() -> gboolean {
+    auto self = static_cast<WebviewWindow*>(data)->shared_from_this();
+    App app = self->app();
+    RunEvent event = RunEvent::close_requested(self->label_);
+    dispatch_run_event(app, event);
+    if (event.prevented()) return TRUE;
+    bool last = false;
+    {
+      std::lock_guard lock(app.core().windows_mutex);
+      app.core().windows.erase(self->label_);
+      last = app.core().windows.empty();
+    }
+    self->close();
+    if (last) request_exit(app, std::nullopt);
+    return TRUE;
+  });
+}
+
+gboolean WebviewWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                         WebKitPolicyDecisionType type, gpointer data) {
+  return guard("navigation decision", [&]() -> gboolean {
+    auto* self = static_cast<WebviewWindow*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      // Let WebKit ask for the new view: "create" hands the request to the new-window hook.
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    if (!self->spec_.on_navigation) return FALSE;
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    const auto url =
+        request_url(webkit_navigation_policy_decision_get_navigation_action(navigation));
+    if (url && self->spec_.on_navigation(*url)) {
+      webkit_policy_decision_use(decision);
+    } else {
+      webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+  });
+}
+
+GtkWidget* WebviewWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  return guard("new-window request", [&]() -> GtkWidget* {
+    auto* self = static_cast<WebviewWindow*>(data);
+    if (self->spec_.on_new_window) {
+      if (const auto url = request_url(action)) self->spec_.on_new_window(*url);
+    }
+    return nullptr;  // never a second window
+  });
+}
+
+gboolean WebviewWindow::on_script_message(WebKitUserContentManager*, JSCValue* message,
+                                          WebKitScriptMessageReply* reply, gpointer data) {
+  return guard("command call", [&]() -> gboolean {
+    auto self = static_cast<WebviewWindow*>(data)->shared_from_this();
+    handle_bridge_call(self->app(), Window(self), message, reply);
+    return TRUE;
+  });
+}
+
+}  // namespace trellis::gtk

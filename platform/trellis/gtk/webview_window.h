@@ -1,0 +1,72 @@
+#pragma once
+// One GTK window holding one WebKit web view. Lives on the main thread: every member function but
+// label() is for the main thread only; the Window handle posts calls from other threads.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <whatwg/url.h>
+
+#include "gobject_ptr.h"
+#include "trellis/window.h"
+
+namespace trellis::gtk {
+
+struct AppCore;
+
+class WebviewWindow : public std::enable_shared_from_this<WebviewWindow> {
+ public:
+  // Builds the window, registers it under its label and loads its first page.
+  static Result<Window> create(const App& app, WindowBuilder::Spec spec);
+  ~WebviewWindow();
+
+  const std::string& label() const { return label_; }
+  App app() const { return App(core_.lock()); }
+  GtkWindow* gtk_window() const { return GTK_WINDOW(window_.get()); }
+  WebKitWebView* web_view() const { return WEBKIT_WEB_VIEW(view_.get()); }
+  bool closed() const { return closed_; }
+  // Whether the application's event loop runs (any thread).
+  bool loop_running() const;
+
+  Status navigate(const whatwg::Url& url);
+  Status eval(const std::string& script);
+  Status hide();
+  Status show();
+  Status unminimize();
+  Status set_focus();
+  Result<whatwg::Url> url() const;
+  std::optional<whatwg::Url> current_url() const;
+
+  // Takes the widgets down; later operations answer that the window is closed.
+  void close();
+
+ private:
+  WebviewWindow(std::shared_ptr<AppCore> core, WindowBuilder::Spec spec);
+  Status build(const whatwg::Url& start);
+  Owned<WebKitUserContentManager> make_content_manager(const App& app);
+  void connect_signals();
+  Status closed_error() const;
+
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
+  static gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
+                                    WebKitScriptMessageReply* reply, gpointer self);
+
+  std::weak_ptr<AppCore> core_;
+  std::string label_;
+  WindowBuilder::Spec spec_;
+  Shared<GtkWidget> window_;
+  Shared<GtkWidget> view_;
+  Shared<WebKitUserContentManager> content_;
+  std::vector<SignalConnection> connections_;
+  bool closed_ = false;
+};
+
+}  // namespace trellis::gtk

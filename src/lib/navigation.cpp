@@ -1,0 +1,54 @@
+#include "lib/navigation.h"
+
+#include <system_error>
+#include <thread>
+
+#include "lib/app_state.h"
+#include "lib/fatal.h"
+#include "lib/sign_in.h"
+#include "lib/window_handlers.h"
+#include "trellis/plugins/opener_plugin.h"
+#include "trellis/window.h"
+
+namespace quenlodar {
+
+bool on_navigation(const trellis::App& app, const whatwg::Url& url) {
+  auto& state = app.state<AppState>();
+  if (state.take_allow_once_if_equal(url)) return true;
+  const whatwg::Url server = current_server_url(state);
+  const UrlClass url_class = classify_url(url, server);
+  if (url_class != UrlClass::InApp) dispatch_outside_url(app, url, server, url_class);
+  return url_class == UrlClass::InApp;
+}
+
+void on_new_window(const trellis::App& app, const whatwg::Url& url) {
+  auto& state = app.state<AppState>();
+  const whatwg::Url server = current_server_url(state);
+  const UrlClass url_class = classify_url(url, server);
+  if (url_class != UrlClass::InApp) {
+    dispatch_outside_url(app, url, server, url_class);
+    return;
+  }
+  if (auto window = app.get_window(kMainWindow)) (void)window->navigate(url);
+}
+
+void dispatch_outside_url(const trellis::App& app, const whatwg::Url& url,
+                          const whatwg::Url& server, UrlClass url_class) {
+  switch (url_class) {
+    case UrlClass::SystemHandler:
+      (void)app.state<trellis::Opener>().open_url(url.href());
+      break;
+    case UrlClass::SignInRoute:
+      try {
+        std::thread(desktop_sign_in, app, server, url).detach();
+      } catch (const std::system_error& error) {
+        fatal("failed to spawn thread", error.what());
+      }
+      break;
+    case UrlClass::InApp:
+    case UrlClass::Blocked:
+      break;
+  }
+}
+
+}  // namespace quenlodar

@@ -1,0 +1,35 @@
+#include "lib/sign_in.h"
+
+#include <chrono>
+
+#include "http/get.h"
+#include "lib/app_state.h"
+#include "lib/sign_in_addresses.h"
+#include "lib/window_handlers.h"
+#include "trellis/plugins/opener_plugin.h"
+#include "trellis/window.h"
+
+namespace quenlodar {
+namespace {
+
+constexpr std::chrono::seconds kProbeTimeLimit{5};
+
+bool answers_with_redirect(const whatwg::Url& probe) {
+  const auto outcome = http::get(probe.href(), kProbeTimeLimit);
+  const auto* status = std::get_if<http::Status>(&outcome);
+  return status != nullptr && status->code >= 300 && status->code <= 399;
+}
+
+}  // namespace
+
+void desktop_sign_in(trellis::App app, whatwg::Url server, whatwg::Url sign_in) {
+  if (auto probe = sign_in_probe_url(server); probe && answers_with_redirect(*probe)) {
+    (void)app.state<trellis::Opener>().open_url(sign_in_handoff_url(*probe, sign_in));
+    return;
+  }
+  // The pass is stored before the navigation is asked for, so the navigation always finds it.
+  app.state<AppState>().replace_allow_once_url(sign_in);
+  if (auto window = app.get_window(kMainWindow)) (void)window->navigate(sign_in);
+}
+
+}  // namespace quenlodar

@@ -1,0 +1,12 @@
+#pragma once
+#include "trellis/app.h"
+#include "whatwg/url.h"
+
+namespace quenlodar {
+
+// The body of one sign-in thread: asks the server whether it offers the desktop sign-in. A redirect
+// sends the system browser to the server's desktop sign-in address; anything else lets the sign-in
+// address load once in the window.
+void desktop_sign_in(trellis::App app, whatwg::Url server, whatwg::Url sign_in);
+
+}  // namespace quenlodar

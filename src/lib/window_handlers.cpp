@@ -1,0 +1,74 @@
+#include "lib/window_handlers.h"
+
+#include "lib/deep_links.h"
+#include "trellis/authority.h"
+#include "trellis/window.h"
+#include "whatwg/url.h"
+
+namespace quenlodar {
+namespace {
+
+// The start page with its server chooser open.
+void open_chooser(const trellis::App& app) {
+  auto window = app.get_window(kMainWindow);
+  if (!window) return;
+  const std::string origin = std::string(trellis::kLocalScheme) + "://" +
+                             std::string(trellis::kLocalHost) + "/";
+  if (auto base = whatwg::parse(origin)) {
+    if (auto chooser = whatwg::join(*base, "index.html?choose=1")) {
+      (void)window->navigate(*chooser);
+    }
+  }
+  show_main_window(app);
+}
+
+}  // namespace
+
+void on_run_event(trellis::App& app, trellis::RunEvent& event) {
+  if (event.kind() != trellis::RunEvent::Kind::WindowCloseRequested ||
+      event.window_label() != kMainWindow) {
+    return;
+  }
+  event.prevent();
+  if (auto window = app.get_window(kMainWindow)) (void)window->hide();
+}
+
+void on_menu_event(trellis::App& app, const trellis::MenuEvent& event) {
+  const std::string& id = event.id;
+  if (id == "tray-open") {
+    show_main_window(app);
+  } else if (id == "change-server") {
+    open_chooser(app);
+  } else if (id == "quit") {
+    app.exit(0);
+  } else if (id == "home") {
+    open_path_in_app(app, "/");
+  } else if (id == "back") {
+    eval_in_main(app, "history.back()");
+  } else if (id == "forward") {
+    eval_in_main(app, "history.forward()");
+  } else if (id == "reload") {
+    eval_in_main(app, "location.reload()");
+  }
+}
+
+void on_tray_icon_event(const trellis::TrayIcon& tray, const trellis::TrayEvent& event) {
+  if (event.kind == trellis::TrayEvent::Kind::Click &&
+      event.button == trellis::MouseButton::Left && event.state == trellis::MouseButtonState::Up) {
+    show_main_window(tray.app());
+  }
+}
+
+void show_main_window(const trellis::App& app) {
+  auto window = app.get_window(kMainWindow);
+  if (!window) return;
+  (void)window->unminimize();
+  (void)window->show();
+  (void)window->set_focus();
+}
+
+void eval_in_main(const trellis::App& app, std::string script) {
+  if (auto window = app.get_window(kMainWindow)) (void)window->eval(std::move(script));
+}
+
+}  // namespace quenlodar

@@ -1,0 +1,258 @@
+#include "test_support.h"
+
+#include <glib.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace test {
+namespace {
+
+std::map<std::string, CaseBody>& cases() {
+  static std::map<std::string, CaseBody> all;
+  return all;
+}
+
+std::atomic<bool> any_failure{false};
+
+}  // namespace
+
+bool register_case(const std::string& name, CaseBody body) {
+  cases()[name] = std::move(body);
+  return true;
+}
+
+int run_case(const std::string& name) {
+  auto it = cases().find(name);
+  if (it == cases().end()) {
+    std::fprintf(stderr, "no test case named %s\n", name.c_str());
+    return 2;
+  }
+  const int status = it->second();
+  return status != 0 ? status : (failed() ? 1 : 0);
+}
+
+void fail(const char* file, int line, const std::string& what) {
+  std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what.c_str());
+  any_failure = true;
+}
+
+bool failed() {
+  return any_failure.load();
+}
+
+void finish(const trellis::App& app) {
+  app.exit(failed() ? 1 : 0);
+}
+
+const std::filesystem::path& scratch() {
+  static const std::filesystem::path folder = [] {
+    if (const char* inherited = std::getenv("TRELLIS_TEST_SCRATCH")) {
+      return std::filesystem::path(inherited);
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "trellis-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    return std::filesystem::path(pattern);
+  }();
+  return folder;
+}
+
+void setup_environment() {
+  const auto& root = scratch();
+  const bool child = std::getenv("TRELLIS_TEST_SCRATCH") != nullptr;
+  setenv("TRELLIS_TEST_SCRATCH", root.c_str(), 1);
+  setenv("HOME", (root / "home").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
+  setenv("NO_AT_BRIDGE", "1", 1);
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+  for (const char* dir : {"home", "config", "data", "cache", "runtime"}) {
+    std::filesystem::create_directories(root / dir);
+  }
+  chmod((root / "runtime").c_str(), 0700);
+  if (!child) {
+    // The top process owns the folder; children share it.
+    static const std::filesystem::path owned = root;
+    std::atexit([] {
+      std::error_code ignored;
+      if (std::getenv("TRELLIS_TEST_KEEP") == nullptr) std::filesystem::remove_all(owned, ignored);
+    });
+  }
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_file(const std::filesystem::path& path, const std::string& text, int mode) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+  chmod(path.c_str(), static_cast<mode_t>(mode));
+}
+
+std::optional<std::vector<std::uint8_t>> TestAssets::get(std::string_view path) const {
+  {
+    std::lock_guard lock(mutex_);
+    requested_.emplace_back(path);
+  }
+  auto it = files_.find(std::string(path));
+  if (it == files_.end()) return std::nullopt;
+  return std::vector<std::uint8_t>(it->second.begin(), it->second.end());
+}
+
+void TestAssets::iterate(
+    const std::function<void(std::string_view, std::span<const std::uint8_t>)>& visit) const {
+  for (const auto& [path, text] : files_) {
+    visit(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  }
+}
+
+std::vector<trellis::CspHash> TestAssets::csp_hashes(std::string_view /*page_path*/) const {
+  std::vector<trellis::CspHash> hashes;
+  for (const auto& hash : hashes_) hashes.push_back({trellis::CspHashKind::Script, hash});
+  return hashes;
+}
+
+std::vector<std::string> TestAssets::requested() const {
+  std::lock_guard lock(mutex_);
+  return requested_;
+}
+
+std::string script_hash(const std::string& script) {
+  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(checksum, reinterpret_cast<const guchar*>(script.data()),
+                    static_cast<gssize>(script.size()));
+  guint8 digest[32];
+  gsize length = sizeof digest;
+  g_checksum_get_digest(checksum, digest, &length);
+  g_checksum_free(checksum);
+  gchar* base64 = g_base64_encode(digest, length);
+  std::string hash = std::string("'sha256-") + base64 + "'";
+  g_free(base64);
+  return hash;
+}
+
+trellis::AppContext make_context(std::map<std::string, std::string> files,
+                                 std::vector<std::string> hashes,
+                                 const std::vector<std::string>& granted) {
+  trellis::AppContext context;
+  context.config.product_name = "Trellis Test";
+  context.config.version_text = "0.1.0";
+  context.config.app_identifier = kIdentifier;
+  context.config.local_page_policy = kPolicy;
+  context.assets = std::make_unique<TestAssets>(std::move(files), std::move(hashes));
+  context.package_info.display_name = "Trellis Test";
+  context.page_api_scripts = {kCoreScript};
+  context.authority.check_local_calls = true;
+  for (const auto& key : granted) {
+    trellis::CommandGrant grant;
+    grant.window_patterns.emplace_back("main");
+    grant.context = trellis::CommandGrant::Context::Local;
+    context.authority.allowed_commands[key].push_back(std::move(grant));
+  }
+  return context;
+}
+
+const TestAssets& assets_of(const trellis::App& app) {
+  return static_cast<const TestAssets&>(*app.context().assets);
+}
+
+LoopbackServer::LoopbackServer(std::map<std::string, Route> routes) : routes_(std::move(routes)) {
+  server_ = soup_server_new(nullptr, nullptr);
+  soup_server_add_handler(server_, nullptr, handle, this, nullptr);
+  GError* error = nullptr;
+  if (!soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+    std::fprintf(stderr, "cannot listen: %s\n", error->message);
+    std::abort();
+  }
+  GSList* uris = soup_server_get_uris(server_);
+  port_ = static_cast<unsigned>(g_uri_get_port(static_cast<GUri*>(uris->data)));
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+}
+
+LoopbackServer::~LoopbackServer() {
+  soup_server_disconnect(server_);
+  g_object_unref(server_);
+}
+
+std::string LoopbackServer::url(const std::string& path) const {
+  return url_on("127.0.0.1", path);
+}
+
+std::string LoopbackServer::url_on(const std::string& host, const std::string& path) const {
+  return "http://" + host + ":" + std::to_string(port_) + path;
+}
+
+int LoopbackServer::hits(const std::string& path) const {
+  auto it = hits_.find(path);
+  return it == hits_.end() ? 0 : it->second;
+}
+
+void LoopbackServer::handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                            gpointer data) {
+  auto* self = static_cast<LoopbackServer*>(data);
+  self->hits_[path]++;
+  auto it = self->routes_.find(path);
+  if (it == self->routes_.end()) {
+    soup_server_message_set_status(message, 404, nullptr);
+    return;
+  }
+  const Route& route = it->second;
+  SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+  for (const auto& [name, value] : route.headers) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  soup_server_message_set_status(message, 200, nullptr);
+  soup_server_message_set_response(message, route.content_type.c_str(), SOUP_MEMORY_COPY,
+                                   route.body.data(), route.body.size());
+}
+
+ChildResult run_child(const std::string& case_name, const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env, const std::string& program) {
+  std::vector<std::string> argv{
+      program.empty() ? std::filesystem::read_symlink("/proc/self/exe").string() : program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> c_argv;
+  for (auto& arg : argv) c_argv.push_back(arg.data());
+  c_argv.push_back(nullptr);
+
+  gchar** envp = g_get_environ();
+  envp = g_environ_setenv(envp, "TRELLIS_TEST_CASE", case_name.c_str(), TRUE);
+  for (const auto& [name, value] : env) {
+    envp = value == "<unset>" ? g_environ_unsetenv(envp, name.c_str())
+                              : g_environ_setenv(envp, name.c_str(), value.c_str(), TRUE);
+  }
+  gchar* err = nullptr;
+  gint wait_status = 0;
+  GError* error = nullptr;
+  ChildResult result;
+  if (!g_spawn_sync(nullptr, c_argv.data(), envp, G_SPAWN_CHILD_INHERITS_STDIN, nullptr, nullptr,
+                    nullptr, &err, &wait_status, &error)) {
+    fail(__FILE__, __LINE__, std::string("cannot start the child: ") + error->message);
+    g_clear_error(&error);
+  } else {
+    result.exited = WIFEXITED(wait_status);
+    result.status = result.exited ? WEXITSTATUS(wait_status) : -1;
+    result.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+    result.err = err != nullptr ? err : "";
+    // The child's diagnostics belong in this test's log.
+    std::fprintf(stderr, "---- child %s ----\n%s---- end of child ----\n", case_name.c_str(),
+                 result.err.c_str());
+  }
+  g_free(err);
+  g_strfreev(envp);
+  return result;
+}
+
+}  // namespace test

@@ -1,0 +1,146 @@
+#pragma once
+// The small world of the display tests: a private home per test, checks, a stand-in context with
+// its own pages and grants, a loopback HTTP server and re-running this program as a child.
+
+#include <libsoup/soup.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "trellis/app.h"
+#include "trellis/command.h"
+#include "trellis/context.h"
+#include "trellis/window.h"
+
+extern const char kCoreScript[];
+
+namespace test {
+
+// ---- cases -------------------------------------------------------------------------------
+
+using CaseBody = std::function<int()>;
+bool register_case(const std::string& name, CaseBody body);
+#define DISPLAY_CASE(name)                                                       \
+  static int case_##name();                                                      \
+  static const bool registered_##name = test::register_case(#name, case_##name); \
+  static int case_##name()
+
+int run_case(const std::string& name);
+
+// ---- checks ------------------------------------------------------------------------------
+
+void fail(const char* file, int line, const std::string& what);
+bool failed();
+#define CHECK(cond) ((cond) ? true : (test::fail(__FILE__, __LINE__, "CHECK(" #cond ")"), false))
+#define CHECK_EQ(a, b)                                                                          \
+  do {                                                                                          \
+    const auto& va = (a);                                                                       \
+    const auto& vb = (b);                                                                       \
+    if (!(va == vb))                                                                            \
+      test::fail(__FILE__, __LINE__, test::describe(#a, va) + " != " + test::describe(#b, vb)); \
+  } while (0)
+
+template <class T>
+std::string describe(const char* expression, const T& value) {
+  if constexpr (std::is_convertible_v<T, std::string>) {
+    return std::string(expression) + " = \"" + std::string(value) + "\"";
+  } else if constexpr (std::is_same_v<T, nlohmann::json>) {
+    return std::string(expression) + " = " + value.dump();
+  } else if constexpr (std::is_arithmetic_v<T>) {
+    return std::string(expression) + " = " + std::to_string(value);
+  } else {
+    return expression;
+  }
+}
+
+// Ends the test app's loop with 0, or 1 after a failed check.
+void finish(const trellis::App& app);
+
+// ---- environment -------------------------------------------------------------------------
+
+// The private folder of this test (HOME, XDG_* live under it).
+const std::filesystem::path& scratch();
+void setup_environment();
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& text, int mode = 0644);
+
+// ---- the stand-in context ----------------------------------------------------------------
+
+class TestAssets : public trellis::AssetProvider {
+ public:
+  TestAssets(std::map<std::string, std::string> files, std::vector<std::string> hashes)
+      : files_(std::move(files)), hashes_(std::move(hashes)) {}
+  std::optional<std::vector<std::uint8_t>> get(std::string_view path) const override;
+  void iterate(const std::function<void(std::string_view, std::span<const std::uint8_t>)>& visit)
+      const override;
+  std::vector<trellis::CspHash> csp_hashes(std::string_view page_path) const override;
+  std::vector<std::string> requested() const;
+
+ private:
+  std::map<std::string, std::string> files_;
+  std::vector<std::string> hashes_;
+  mutable std::mutex mutex_;
+  mutable std::vector<std::string> requested_;
+};
+
+// "'sha256-…'" of a script text.
+std::string script_hash(const std::string& script);
+
+inline constexpr const char* kPolicy =
+    "default-src 'self'; script-src 'self'; connect-src 'self' http://127.0.0.1:*";
+inline constexpr const char* kIdentifier = "io.quenlodar.trellis-test";
+
+// A context with the core page script, the files and hashes given, and Local grants in the
+// window "main" for `granted`.
+trellis::AppContext make_context(std::map<std::string, std::string> files,
+                                 std::vector<std::string> hashes,
+                                 const std::vector<std::string>& granted);
+const TestAssets& assets_of(const trellis::App& app);
+
+// ---- loopback HTTP -----------------------------------------------------------------------
+
+struct Route {
+  std::string content_type;
+  std::string body;
+  std::map<std::string, std::string> headers;
+};
+
+// A libsoup server on 127.0.0.1 on the main context, serving fixed routes and counting hits.
+class LoopbackServer {
+ public:
+  explicit LoopbackServer(std::map<std::string, Route> routes);
+  ~LoopbackServer();
+  std::string url(const std::string& path) const;
+  std::string url_on(const std::string& host, const std::string& path) const;
+  int hits(const std::string& path) const;
+
+ private:
+  static void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                     gpointer self);
+  std::map<std::string, Route> routes_;
+  std::map<std::string, int> hits_;
+  SoupServer* server_ = nullptr;
+  unsigned port_ = 0;
+};
+
+// ---- children ----------------------------------------------------------------------------
+
+struct ChildResult {
+  bool exited = false;
+  int status = -1;  // exit status when exited
+  int signal = 0;   // the terminating signal otherwise
+  std::string err;  // standard error
+};
+
+// Runs `program` (default: this program) with the case name in TRELLIS_TEST_CASE, the extra
+// arguments and the extra environment.
+ChildResult run_child(const std::string& case_name, const std::vector<std::string>& args = {},
+                      const std::map<std::string, std::string>& env = {},
+                      const std::string& program = "");
+
+}  // namespace test
