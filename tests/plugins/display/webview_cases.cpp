@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "test_support.h"
@@ -96,14 +97,35 @@ window.addEventListener("load", () => {
   std::vector<std::string> requested;
   std::vector<std::string> navigated;
   trellis::Builder builder;
-  builder.command_handler([&](trellis::Invocation& call) {
-    call.resolve(nullptr);
+  // Under load the link's request may come after the page reports: wait for both (up to 10 s).
+  int polls = 0;
+  std::function<void(const trellis::App&)> check = [&](const trellis::App& app) {
+    const bool both = contains(requested, "https://example.invalid/opened") &&
+                      contains(requested, "https://example.invalid/blank");
+    if (!both && ++polls < 100) {
+      g_timeout_add(
+          100,
+          [](gpointer data) -> gboolean {
+            auto* pending =
+                static_cast<std::pair<std::function<void(const trellis::App&)>*, trellis::App>*>(
+                    data);
+            (*pending->first)(pending->second);
+            delete pending;
+            return G_SOURCE_REMOVE;
+          },
+          new std::pair<std::function<void(const trellis::App&)>*, trellis::App>(&check, app));
+      return;
+    }
     CHECK(contains(requested, "https://example.invalid/opened"));
     CHECK(contains(requested, "https://example.invalid/blank"));
     CHECK(!contains(navigated, "https://example.invalid/opened"));
-    CHECK_EQ(call.app().windows().size(), std::size_t{1});
+    CHECK_EQ(app.windows().size(), std::size_t{1});
     CHECK_EQ(visible_toplevels(), 1);
-    test::finish(call.app());
+    test::finish(app);
+  };
+  builder.command_handler([&](trellis::Invocation& call) {
+    call.resolve(nullptr);
+    check(call.app());
   });
   builder.setup([&](trellis::App& app) -> trellis::Status {
     auto window =
