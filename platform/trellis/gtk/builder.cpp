@@ -8,6 +8,7 @@
 #include "main_thread.h"
 #include "nvidia_dmabuf_workaround.h"
 #include "trellis/app.h"
+#include "trellis/badge.h"
 #include "trellis/launch_key.h"
 #include "window_icon.h"
 
@@ -42,6 +43,9 @@ Result<App> Builder::build(AppContext context) {
   core->command_handler = std::move(command_handler_);
   core->setup = std::move(setup_);
   core->plugins = std::move(plugins_);
+  // The framework's own window command group (the launcher badge) serves after the program's
+  // plugins, unless the program brought a "window" plugin of its own.
+  if (core->plugin_named("window") == nullptr) core->plugins.push_back(window_badge_plugin());
   if (core->context.assets) core->context.assets->setup();
   if (core->context.default_window_icon) {
     gtk::set_default_window_icon(*core->context.default_window_icon);

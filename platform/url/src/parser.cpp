@@ -1,4 +1,4 @@
-// The basic URL parser, without a state override (the URL API's setters are not offered).
+// The basic URL parser, from the scheme start state or, for one component, with a state override.
 
 #include <cstddef>
 #include <utility>
@@ -7,6 +7,7 @@
 #include "host_parser.h"
 #include "percent_encoding.h"
 #include "scheme.h"
+#include "state_override.h"
 #include "whatwg/url.h"
 
 namespace whatwg {
@@ -64,6 +65,13 @@ CodePoints preprocess(std::string_view input) {
   return out;
 }
 
+// With a state override the input is only cleared of tabs and newlines.
+CodePoints remove_tabs_and_newlines(std::string_view input) {
+  CodePoints out = detail::utf8_decode(input);
+  std::erase_if(out, detail::is_ascii_tab_or_newline);
+  return out;
+}
+
 }  // namespace
 
 class Parser {
@@ -71,6 +79,10 @@ class Parser {
   Parser(CodePoints input, const Url* base) : input_(std::move(input)), base_(base) {}
 
   std::optional<Url> run();
+
+  static std::optional<std::string> parse_component(std::string_view input,
+                                                    detail::StateOverride state,
+                                                    std::string_view scheme);
 
  private:
   enum class State {
@@ -112,6 +124,7 @@ class Parser {
   const CodePoints input_;
   const Url* const base_;
   Url url_;
+  std::optional<State> state_override_;
   CodePoints buffer_;
   std::ptrdiff_t pointer_ = 0;
   bool at_sign_seen_ = false;
@@ -135,7 +148,8 @@ void Parser::copy_authority_from_base() {
 }
 
 std::optional<Url> Parser::run() {
-  State state = State::SchemeStart;
+  State state = state_override_.value_or(State::SchemeStart);
+  const bool override = state_override_.has_value();
   for (;;) {
     const char32_t c = at(pointer_);
     switch (state) {
@@ -289,8 +303,13 @@ std::optional<Url> Parser::run() {
         break;
 
       case State::Host:
-        if (c == U':' && !inside_brackets_) {
+        if (override && url_.scheme_ == "file") {
+          --pointer_;
+          state = State::FileHost;
+        } else if (c == U':' && !inside_brackets_) {
           if (buffer_.empty()) return std::nullopt;
+          // The hostname alone may not carry a port.
+          if (override) return std::nullopt;
           auto host = detail::parse_host(buffer_, !is_special());
           if (!host) return std::nullopt;
           url_.host_ = std::move(*host);
@@ -300,10 +319,15 @@ std::optional<Url> Parser::run() {
                    (is_special() && c == U'\\')) {
           --pointer_;
           if (is_special() && buffer_.empty()) return std::nullopt;
+          if (override && buffer_.empty() &&
+              (!url_.username_.empty() || !url_.password_.empty() || url_.port_)) {
+            return std::move(url_);
+          }
           auto host = detail::parse_host(buffer_, !is_special());
           if (!host) return std::nullopt;
           url_.host_ = std::move(*host);
           buffer_.clear();
+          if (override) return std::move(url_);
           state = State::PathStart;
         } else {
           if (c == U'[') inside_brackets_ = true;
@@ -316,7 +340,7 @@ std::optional<Url> Parser::run() {
         if (detail::is_ascii_digit(c)) {
           buffer_.push_back(c);
         } else if (c == kEof || c == U'/' || c == U'?' || c == U'#' ||
-                   (is_special() && c == U'\\')) {
+                   (is_special() && c == U'\\') || override) {
           if (!buffer_.empty()) {
             std::uint32_t port = 0;
             for (char32_t digit : buffer_) {
@@ -329,7 +353,10 @@ std::optional<Url> Parser::run() {
               url_.port_ = static_cast<std::uint16_t>(port);
             }
             buffer_.clear();
+            if (override) return std::move(url_);
           }
+          // A port setter's value must start with a digit.
+          if (override) return std::nullopt;
           state = State::PathStart;
           --pointer_;
         } else {
@@ -387,11 +414,12 @@ std::optional<Url> Parser::run() {
       case State::FileHost:
         if (c == kEof || c == U'/' || c == U'\\' || c == U'?' || c == U'#') {
           --pointer_;
-          if (is_windows_drive_letter(buffer_)) {
+          if (!override && is_windows_drive_letter(buffer_)) {
             // "file://C:/": the drive letter is the first path segment, kept in the buffer.
             state = State::Path;
           } else if (buffer_.empty()) {
             url_.host_.emplace();
+            if (override) return std::move(url_);
             state = State::PathStart;
           } else {
             auto host = detail::parse_host(buffer_, false);
@@ -400,6 +428,7 @@ std::optional<Url> Parser::run() {
               host.emplace();
             }
             url_.host_ = std::move(*host);
+            if (override) return std::move(url_);
             buffer_.clear();
             state = State::PathStart;
           }
@@ -412,21 +441,24 @@ std::optional<Url> Parser::run() {
         if (is_special()) {
           state = State::Path;
           if (c != U'/' && c != U'\\') --pointer_;
-        } else if (c == U'?') {
+        } else if (!override && c == U'?') {
           url_.query_.emplace();
           state = State::Query;
-        } else if (c == U'#') {
+        } else if (!override && c == U'#') {
           url_.fragment_.emplace();
           state = State::Fragment;
         } else if (c != kEof) {
           state = State::Path;
           if (c != U'/') --pointer_;
+        } else if (override && !url_.host_) {
+          url_.path_.emplace_back();
         }
         break;
 
       case State::Path: {
         const bool slash = c == U'/' || (is_special() && c == U'\\');
-        if (c == kEof || slash || c == U'?' || c == U'#') {
+        // A path setter's value keeps '?' and '#' in the path, percent-encoded.
+        if (c == kEof || slash || (!override && (c == U'?' || c == U'#'))) {
           if (is_double_dot_segment(buffer_)) {
             shorten_path();
             if (!slash) url_.path_.emplace_back();
@@ -469,7 +501,7 @@ std::optional<Url> Parser::run() {
         break;
 
       case State::Query:
-        if (c == U'#' || c == kEof) {
+        if ((!override && c == U'#') || c == kEof) {
           const EncodeSet set = is_special() ? EncodeSet::SpecialQuery : EncodeSet::Query;
           for (char32_t code_point : buffer_) {
             detail::utf8_percent_encode(*url_.query_, code_point, set);
@@ -493,6 +525,62 @@ std::optional<Url> Parser::run() {
   }
   return std::move(url_);
 }
+
+std::optional<std::string> Parser::parse_component(std::string_view input,
+                                                   detail::StateOverride state,
+                                                   std::string_view scheme) {
+  Parser parser(remove_tabs_and_newlines(input), nullptr);
+  Url& url = parser.url_;
+  url.scheme_ = scheme;
+  switch (state) {
+    case detail::StateOverride::Hostname:
+      parser.state_override_ = State::Host;
+      break;
+    case detail::StateOverride::Port:
+      parser.state_override_ = State::Port;
+      break;
+    case detail::StateOverride::PathStart:
+      parser.state_override_ = State::PathStart;
+      break;
+    case detail::StateOverride::OpaquePath:
+      url.opaque_path_.emplace();
+      parser.state_override_ = State::OpaquePath;
+      break;
+    case detail::StateOverride::Query:
+      url.query_.emplace();
+      parser.state_override_ = State::Query;
+      break;
+    case detail::StateOverride::Fragment:
+      url.fragment_.emplace();
+      parser.state_override_ = State::Fragment;
+      break;
+  }
+  std::optional<Url> result = parser.run();
+  if (!result) return std::nullopt;
+  switch (state) {
+    case detail::StateOverride::Hostname:
+      return result->host();
+    case detail::StateOverride::Port:
+      return result->port_text();
+    case detail::StateOverride::PathStart:
+    case detail::StateOverride::OpaquePath:
+      return result->path();
+    case detail::StateOverride::Query:
+      return result->query_.value_or(std::string());
+    case detail::StateOverride::Fragment:
+      return result->fragment_.value_or(std::string());
+  }
+  return std::nullopt;
+}
+
+namespace detail {
+
+std::optional<std::string> parse_component(std::string_view input, StateOverride state,
+                                           std::string_view scheme) {
+  return Parser::parse_component(input, state, scheme);
+}
+
+}  // namespace detail
 
 std::optional<Url> parse(std::string_view input, const Url* base) {
   return Parser(preprocess(input), base).run();

@@ -1,0 +1,193 @@
+#include "harness.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+#include "context/embedded_config.h"
+
+namespace notify_test {
+
+using nlohmann::json;
+
+const std::filesystem::path& scratch() {
+  static const std::filesystem::path folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "notify-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    return std::filesystem::path(pattern);
+  }();
+  return folder;
+}
+
+void prepare_environment() {
+  const auto& root = scratch();
+  for (const char* dir : {"home", "config", "data", "cache", "runtime"}) {
+    std::filesystem::create_directories(root / dir);
+  }
+  chmod((root / "runtime").c_str(), 0700);
+  setenv("HOME", (root / "home").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
+  setenv("NO_AT_BRIDGE", "1", 1);
+  setenv("GSETTINGS_BACKEND", "memory", 1);
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch(), ignored);
+  });
+}
+
+void write_file(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+bool spin_until(const std::function<bool()>& done, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  }
+  return true;
+}
+
+void finish(const trellis::App& app) {
+  app.exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+Answer call(trellis::Plugin& plugin, const trellis::Window& window, const std::string& command,
+            json args) {
+  auto answer = std::make_shared<Answer>();
+  const std::string key = "plugin:" + plugin.name() + "|" + command;
+  trellis::Responder responder(key, [answer](bool ok, std::string text) {
+    answer->answered = true;
+    answer->ok = ok;
+    answer->value = ok ? json::parse(text) : json(std::move(text));
+  });
+  {
+    trellis::Invocation invocation(window.app(), window, key, command, std::move(args),
+                                   std::move(responder));
+    answer->handled = plugin.handle_command(invocation);
+  }
+  if (answer->handled) {
+    EXPECT_TRUE(spin_until([&] { return answer->answered; })) << key << " was not answered";
+  }
+  return *answer;
+}
+
+std::optional<std::vector<std::uint8_t>> PageAssets::get(std::string_view path) const {
+  auto it = files_.find(std::string(path));
+  if (it == files_.end()) return std::nullopt;
+  return std::vector<std::uint8_t>(it->second.begin(), it->second.end());
+}
+
+void PageAssets::iterate(
+    const std::function<void(std::string_view, std::span<const std::uint8_t>)>& visit) const {
+  for (const auto& [path, text] : files_) {
+    visit(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  }
+}
+
+trellis::AppContext page_context(std::map<std::string, std::string> files,
+                                 const std::vector<std::string>& granted) {
+  using quenlodar::context::PAGE_API_SCRIPTS;
+  trellis::AppContext context;
+  context.config.product_name = kProductName;
+  context.config.version_text = "0.1.0";
+  context.config.app_identifier = "io.quenlodar.notify-test";
+  context.config.local_page_policy = "default-src 'self'; script-src 'self'";
+  context.assets = std::make_unique<PageAssets>(std::move(files));
+  context.package_info.display_name = kProductName;
+  context.page_api_scripts = {PAGE_API_SCRIPTS[0], PAGE_API_SCRIPTS[2]};
+  context.authority.check_local_calls = true;
+  for (const auto& key : granted) {
+    trellis::CommandGrant grant;
+    grant.window_patterns.emplace_back("main");
+    grant.context = trellis::CommandGrant::Context::Local;
+    context.authority.allowed_commands[key].push_back(std::move(grant));
+  }
+  return context;
+}
+
+trellis::App build_app(trellis::AppContext context,
+                       std::vector<std::unique_ptr<trellis::Plugin>> plugins,
+                       trellis::CommandHandler handler, trellis::SetupHook setup) {
+  trellis::Builder builder;
+  for (auto& plugin : plugins) builder.plugin(std::move(plugin));
+  if (handler) builder.command_handler(std::move(handler));
+  if (setup) builder.setup(std::move(setup));
+  auto app = builder.build(std::move(context));
+  if (!app) {
+    std::fprintf(stderr, "cannot build the app: %s\n", app.error().message.c_str());
+    std::abort();
+  }
+  return app.value();
+}
+
+trellis::Window blank_window(const trellis::App& app) {
+  auto window =
+      trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("index.html")).build();
+  if (!window) {
+    std::fprintf(stderr, "cannot build the window: %s\n", window.error().message.c_str());
+    std::abort();
+  }
+  return window.value();
+}
+
+void on_title_report(const trellis::Window& window, std::function<void(const json&)> on_report) {
+  using Report = std::function<void(const json&)>;
+  g_signal_connect_data(
+      window.web_view(), "notify::title",
+      G_CALLBACK(+[](GObject* view, GParamSpec*, gpointer data) {
+        const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
+        if (title == nullptr || title[0] != '{') return;
+        (*static_cast<Report*>(data))(json::parse(title, nullptr, false));
+      }),
+      new Report(std::move(on_report)),
+      [](gpointer data, GClosure*) { delete static_cast<Report*>(data); }, GConnectFlags{});
+}
+
+LoopbackServer::LoopbackServer(std::map<std::string, std::string> pages)
+    : pages_(std::move(pages)) {
+  server_ = soup_server_new(nullptr, nullptr);
+  soup_server_add_handler(server_, nullptr, handle, this, nullptr);
+  GError* error = nullptr;
+  if (!soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+    std::fprintf(stderr, "cannot listen: %s\n", error->message);
+    std::abort();
+  }
+  GSList* uris = soup_server_get_uris(server_);
+  port_ = static_cast<unsigned>(g_uri_get_port(static_cast<GUri*>(uris->data)));
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+}
+
+LoopbackServer::~LoopbackServer() {
+  soup_server_disconnect(server_);
+  g_object_unref(server_);
+}
+
+std::string LoopbackServer::url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+void LoopbackServer::handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                            gpointer data) {
+  auto* self = static_cast<LoopbackServer*>(data);
+  auto it = self->pages_.find(path);
+  if (it == self->pages_.end()) {
+    soup_server_message_set_status(message, 404, nullptr);
+    return;
+  }
+  soup_server_message_set_status(message, 200, nullptr);
+  soup_server_message_set_response(message, "text/html", SOUP_MEMORY_COPY, it->second.data(),
+                                   it->second.size());
+}
+
+}  // namespace notify_test

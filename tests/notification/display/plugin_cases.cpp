@@ -1,0 +1,184 @@
+// The notification plugin driven through its command handling, against a stand-in server on a
+// private bus, without a server and without a bus.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "harness.h"
+#include "private_bus.h"
+#include "stand_in_server.h"
+#include "trellis/notification.h"
+
+namespace {
+
+using nlohmann::json;
+using notify_test::Answer;
+using notify_test::call;
+
+struct Direct {
+  trellis::Plugin* plugin;
+  trellis::App app;
+  trellis::Window window;
+};
+
+Direct direct_app() {
+  auto owned = trellis::notification_plugin();
+  trellis::Plugin* plugin = owned.get();
+  std::vector<std::unique_ptr<trellis::Plugin>> plugins;
+  plugins.push_back(std::move(owned));
+  auto app = notify_test::build_app(
+      notify_test::page_context({{"/index.html", "<!doctype html>blank"}}, {}), std::move(plugins));
+  return {plugin, app, notify_test::blank_window(app)};
+}
+
+std::vector<std::uint32_t> active_ids(trellis::Plugin& plugin, const trellis::Window& window) {
+  std::vector<std::uint32_t> ids;
+  for (const auto& entry : call(plugin, window, "get_active").value) {
+    ids.push_back(entry["id"].get<std::uint32_t>());
+  }
+  return ids;
+}
+
+TEST(NotificationPlugin, CommandsReachTheNotificationServer) {
+  notify_test::start_private_bus();
+  notify_test::StandInServer server({"body", "body-markup"});
+  auto [plugin, app, window] = direct_app();
+
+  // Permission questions need no prompt on the desktop.
+  for (const char* command : {"request_permission", "permission_state", "check_permissions"}) {
+    Answer answer = call(*plugin, window, command);
+    EXPECT_TRUE(answer.ok) << command;
+    EXPECT_EQ(answer.value, "granted") << command;
+  }
+  EXPECT_EQ(call(*plugin, window, "is_permission_granted").value, true);
+
+  // Title and body arrive as summary and body, under the product's name.
+  Answer first = call(*plugin, window, "notify", {{"title", "Title"}, {"body", "Body"}});
+  ASSERT_TRUE(first.ok) << first.value;
+  ASSERT_EQ(server.notified().size(), 1u);
+  EXPECT_EQ(server.notified()[0].summary, "Title");
+  EXPECT_EQ(server.notified()[0].body, "Body");
+  EXPECT_EQ(server.notified()[0].app_name, notify_test::kProductName);
+  EXPECT_EQ(server.notified()[0].app_icon, "");
+  EXPECT_EQ(server.notified()[0].replaces_id, 0u);
+  EXPECT_EQ(server.notified()[0].expire_timeout, -1);
+  EXPECT_EQ(first.value, server.notified()[0].id);
+
+  // "show" is notify too; options may come wrapped; a server that reads markup gets the body
+  // escaped; web icons are not fetched, theme names pass.
+  Answer shown = call(*plugin, window, "show",
+                      {{"options",
+                        {{"title", "<b>T</b>"},
+                         {"body", "a < b & \"c\""},
+                         {"icon", "https://example.com/i.png"},
+                         {"tag", "chat"}}}});
+  ASSERT_TRUE(shown.ok) << shown.value;
+  EXPECT_EQ(server.notified()[1].summary, "<b>T</b>");
+  EXPECT_EQ(server.notified()[1].body, "a &lt; b &amp; &quot;c&quot;");
+  EXPECT_EQ(server.notified()[1].app_icon, "");
+  call(*plugin, window, "notify", {{"title", "Themed"}, {"icon", "mail-unread"}});
+  EXPECT_EQ(server.notified()[2].app_icon, "mail-unread");
+
+  // The same tag replaces the notification still shown.
+  Answer again = call(*plugin, window, "notify", {{"title", "Again"}, {"tag", "chat"}});
+  ASSERT_TRUE(again.ok);
+  EXPECT_EQ(server.notified()[3].replaces_id, shown.value.get<std::uint32_t>());
+
+  Answer batch = call(*plugin, window, "batch",
+                      {{"notifications", json::array({{{"title", "A"}}, {{"title", "B"}}})}});
+  ASSERT_TRUE(batch.ok) << batch.value;
+  ASSERT_EQ(batch.value.size(), 2u);
+  EXPECT_EQ(server.notified()[4].summary, "A");
+  EXPECT_EQ(server.notified()[5].summary, "B");
+  const auto a = batch.value[0].get<std::uint32_t>();
+  const auto b = batch.value[1].get<std::uint32_t>();
+
+  Answer active = call(*plugin, window, "get_active");
+  ASSERT_EQ(active.value.size(), 5u) << active.value;
+  EXPECT_EQ(active.value[0], json({{"id", first.value}, {"title", "Title"}, {"body", "Body"}}));
+  EXPECT_EQ(active.value[2]["tag"], "chat");
+
+  // The desktop closes one: it leaves the active list.
+  server.dismiss(a);
+  EXPECT_TRUE(notify_test::spin_until([&] {
+    auto ids = active_ids(*plugin, window);
+    return std::find(ids.begin(), ids.end(), a) == ids.end();
+  }));
+
+  // cancel closes what this process sent, and only that.
+  EXPECT_TRUE(call(*plugin, window, "cancel", {{"notifications", {b, 4000}}}).ok);
+  EXPECT_EQ(server.close_requests(), std::vector<std::uint32_t>{b});
+  EXPECT_EQ(active_ids(*plugin, window).size(), 3u);
+
+  // remove_active without a list closes everything still shown.
+  EXPECT_TRUE(call(*plugin, window, "remove_active").ok);
+  EXPECT_EQ(server.close_requests().size(), 4u);
+  EXPECT_TRUE(call(*plugin, window, "get_active").value.empty());
+}
+
+TEST(NotificationPlugin, RefusesWhatTheDesktopCannotServe) {
+  notify_test::start_private_bus();
+  notify_test::StandInServer server;
+  auto [plugin, app, window] = direct_app();
+
+  for (const char* command : {"create_channel", "delete_channel", "list_channels", "get_pending",
+                              "register_action_types", "register_listener"}) {
+    Answer answer = call(*plugin, window, command);
+    EXPECT_FALSE(answer.ok) << command;
+    EXPECT_EQ(answer.value,
+              std::string("plugin:notification|") + command + " is not available on this desktop");
+  }
+
+  const std::pair<json, std::string> bad[] = {
+      {json::object(), "A notification needs a title."},
+      {{{"title", 5}}, "A notification needs a title."},
+      {{{"title", "t"}, {"body", {1}}}, "A notification's body must be text."},
+  };
+  for (const auto& [args, text] : bad) {
+    Answer answer = call(*plugin, window, "notify", args);
+    EXPECT_FALSE(answer.ok) << args;
+    EXPECT_EQ(answer.value, text) << args;
+  }
+  Answer batch = call(*plugin, window, "batch",
+                      {{"notifications", json::array({{{"title", "A"}}, {{"body", "B"}}})}});
+  EXPECT_EQ(batch.value, "Notification 2 of the batch: A notification needs a title.");
+  EXPECT_TRUE(server.notified().empty()) << "a refused batch sends nothing";
+
+  EXPECT_FALSE(call(*plugin, window, "frobnicate").handled);
+}
+
+TEST(NotificationPlugin, WithoutServerNotifyIsRefusedClearly) {
+  notify_test::start_private_bus();
+  auto [plugin, app, window] = direct_app();
+
+  Answer refused = call(*plugin, window, "notify", {{"title", "Nobody listens"}});
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.value,
+            "Couldn't show the notification: no notification server is running on this desktop.");
+  EXPECT_TRUE(call(*plugin, window, "get_active").value.empty());
+  Answer batch = call(*plugin, window, "batch", {{"notifications", {{{"title", "x"}}}}});
+  EXPECT_EQ(batch.value, refused.value);
+
+  // A server that starts later is used.
+  notify_test::StandInServer server;
+  Answer later = call(*plugin, window, "notify", {{"title", "Now"}});
+  EXPECT_TRUE(later.ok) << later.value;
+  ASSERT_EQ(server.notified().size(), 1u);
+  EXPECT_EQ(server.notified()[0].summary, "Now");
+}
+
+TEST(NotificationPlugin, WithoutSessionBusNotifyIsRefusedClearly) {
+  notify_test::point_at_missing_bus();
+  auto [plugin, app, window] = direct_app();
+
+  Answer refused = call(*plugin, window, "notify", {{"title", "Nowhere"}});
+  EXPECT_FALSE(refused.ok);
+  EXPECT_TRUE(refused.value.get<std::string>().starts_with(
+      "Couldn't show the notification: the session bus cannot be reached ("))
+      << refused.value;
+  EXPECT_TRUE(call(*plugin, window, "cancel", {{"notifications", {1}}}).ok);
+  EXPECT_EQ(call(*plugin, window, "is_permission_granted").value, true);
+}
+
+}  // namespace
