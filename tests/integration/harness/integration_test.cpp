@@ -1,0 +1,34 @@
+#include "integration_test.h"
+
+#include <cstdlib>
+
+namespace integration {
+
+void IntegrationTest::SetUp() {
+  sandbox.choose_server(server.origin());
+}
+
+std::vector<std::string> IntegrationTest::environment() const {
+  const char* display = std::getenv("DISPLAY");
+  return sandbox.environment(
+      bus.address(), display != nullptr ? std::optional<std::string>(display) : std::nullopt);
+}
+
+Program& IntegrationTest::start(const std::vector<std::string>& arguments) {
+  programs_.push_back(std::make_unique<Program>(arguments, environment(), sandbox.root(),
+                                                "run-" + std::to_string(++runs_)));
+  return *programs_.back();
+}
+
+std::optional<Ended> IntegrationTest::second_start(const std::vector<std::string>& arguments) {
+  return start(arguments).wait(kActionLimit);
+}
+
+std::optional<Window> IntegrationTest::main_window(Program& program) {
+  std::optional<Window> window;
+  eventually([&] { return (window = x.find(program.pid(), "Quenlodar")).has_value(); },
+             kStartLimit);
+  return window;
+}
+
+}  // namespace integration

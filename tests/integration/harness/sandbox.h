@@ -1,0 +1,46 @@
+#pragma once
+// The private world of one test: a temporary home with its XDG folders, and stand-ins for the
+// desktop tools that record how they were called.
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace integration {
+
+class Sandbox {
+ public:
+  Sandbox();
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  const std::filesystem::path& root() const { return root_; }
+  std::filesystem::path config_home() const { return root_ / "config"; }
+  std::filesystem::path data_home() const { return root_ / "data"; }
+  // The program's folder of the configuration folder: settings.json and .window-state.json.
+  std::filesystem::path app_config() const { return config_home() / "io.quenlodar.desktop"; }
+
+  // settings.json choosing the custom server at the origin.
+  void choose_server(const std::string& origin) const;
+  void write_settings(const std::string& bytes) const;
+
+  // Each call of a stand-in tool (xdg-open, xdg-mime, update-desktop-database): its arguments.
+  std::vector<std::vector<std::string>> calls(const std::string& tool) const;
+
+  // The environment of the program: this sandbox's folders, the stand-ins first on PATH, the bus.
+  // A display value of nullopt leaves DISPLAY and WAYLAND_DISPLAY unset.
+  std::vector<std::string> environment(const std::string& bus_address,
+                                       const std::optional<std::string>& display) const;
+
+ private:
+  void write_stand_in(const std::string& tool) const;
+  std::filesystem::path root_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace integration

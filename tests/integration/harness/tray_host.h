@@ -1,0 +1,51 @@
+#pragma once
+// What a desktop's tray would be on the private bus: a StatusNotifierWatcher that takes the
+// registrations of tray items, and a host that reads an item's menu and clicks its entries.
+
+#include <gio/gio.h>
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "loop_thread.h"
+
+namespace integration {
+
+struct TrayItem {
+  std::string bus_name;
+  std::string object_path;
+};
+
+class TrayHost {
+ public:
+  explicit TrayHost(const std::string& bus_address);
+  ~TrayHost();
+  TrayHost(const TrayHost&) = delete;
+  TrayHost& operator=(const TrayHost&) = delete;
+
+  std::optional<TrayItem> wait_for_item(std::chrono::milliseconds limit) const;
+  // The labels of the item's menu entries, in order (separators have none and are left out).
+  std::vector<std::string> menu_labels(const TrayItem& item) const;
+  // Sends "clicked" to the menu entry with this label; false when there is none.
+  bool click(const TrayItem& item, const std::string& label) const;
+
+ private:
+  static void on_method_call(GDBusConnection*, const char* sender, const char*, const char*,
+                             const char* method, GVariant* parameters,
+                             GDBusMethodInvocation* invocation, gpointer self);
+  static GVariant* on_get_property(GDBusConnection*, const char*, const char*, const char*,
+                                   const char* property, GError**, gpointer self);
+  std::optional<std::string> menu_path(const TrayItem& item) const;
+  GVariant* layout(const TrayItem& item, const std::string& menu) const;
+
+  LoopThread loop_;
+  GDBusConnection* connection_ = nullptr;
+  guint registration_ = 0;
+  mutable std::mutex mutex_;
+  std::vector<TrayItem> items_;
+};
+
+}  // namespace integration

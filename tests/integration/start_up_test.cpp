@@ -1,0 +1,140 @@
+// Start-up: the start page's probe and hand-over, settings that cannot be read, the desktop
+// registration of the link scheme, and a start without a display.
+
+#include <arpa/inet.h>
+#include <gmock/gmock.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <sstream>
+#include <thread>
+
+#include "integration_test.h"
+
+namespace integration {
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using Calls = std::vector<std::vector<std::string>>;
+
+using StartUp = IntegrationTest;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(StartUp, ProbesHealthThenOpensTheServer) {
+  start();
+  ASSERT_TRUE(wait_for_server_page());
+  const auto targets = server.targets();
+  ASSERT_GE(targets.size(), 2u);
+  EXPECT_EQ(targets[0], "/health");
+  EXPECT_EQ(targets[1], "/");
+  EXPECT_LT(server.first("/")->at - server.first("/health")->at, 5s);
+}
+
+// A server that is down: it takes each connection and drops it without a word, so the probe fails
+// as it would against a closed port, but the test can see that it was made.
+class DroppingListener {
+ public:
+  DroppingListener() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(socket_, 16) != 0 ||
+        getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ADD_FAILURE() << "cannot listen on the loopback address";
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      for (int connection; (connection = accept(socket_, nullptr, nullptr)) >= 0;) {
+        close(connection);
+        ++dropped_;
+      }
+    });
+  }
+  ~DroppingListener() { stop(); }
+
+  int port() const { return port_; }
+  int dropped() const { return dropped_; }
+  void stop() {
+    if (socket_ < 0) return;
+    shutdown(socket_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    close(socket_);
+    socket_ = -1;
+  }
+
+ private:
+  int socket_;
+  int port_ = 0;
+  std::atomic<int> dropped_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(StartUp, WhenTheServerIsDownTheWindowStaysOnTheStartPage) {
+  DroppingListener down;
+  sandbox.choose_server("http://127.0.0.1:" + std::to_string(down.port()));
+  auto& program = start();
+  const auto window = main_window(program);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(eventually([&] { return down.dropped() > 0; }, kStartLimit));
+  std::this_thread::sleep_for(1s);  // any retry of the probe is dropped as well
+  down.stop();
+
+  // The server is back, but the offline start page does not try again by itself.
+  TestServer back(down.port());
+  EXPECT_TRUE(throughout([&] { return back.requests().empty() && program.running(); }, 4s))
+      << "the start page left the offline screen by itself";
+  EXPECT_TRUE(x.mapped(*window));
+}
+
+TEST_F(StartUp, ASettingsFileWithAByteOrderMarkGivesTheDefaultsAndStaysAsItWas) {
+  const std::string bytes =
+      "\xEF\xBB\xBF{\"server\": \"custom\", \"customUrl\": \"" + server.origin() + "\"}";
+  sandbox.write_settings(bytes);
+  auto& program = start();
+  ASSERT_TRUE(main_window(program));
+  // The defaults name the production server, which does not resolve here.
+  EXPECT_TRUE(throughout([&] { return server.requests().empty() && program.running(); }, 6s));
+  EXPECT_EQ(read_file(sandbox.app_config() / "settings.json"), bytes);
+}
+
+TEST_F(StartUp, RegistersTheLinkSchemeWithTheDesktop) {
+  start();
+  ASSERT_TRUE(eventually([&] { return !sandbox.calls("xdg-mime").empty(); }, kStartLimit));
+  const auto applications = sandbox.data_home() / "applications";
+  const auto entry = lines_of(read_file(applications / "quenlodar-desktop-handler.desktop"));
+  ASSERT_FALSE(entry.empty());
+  EXPECT_EQ(entry.front(), "[Desktop Entry]");
+  EXPECT_THAT(entry, Contains("MimeType=x-scheme-handler/quenlodar;"));
+  const std::string program = std::filesystem::canonical(QUENLODAR_PROGRAM).string();
+  EXPECT_THAT(entry, Contains("Exec=\"" + program + "\" %u"));
+  EXPECT_EQ(sandbox.calls("update-desktop-database"), (Calls{{applications.string()}}));
+  EXPECT_EQ(
+      sandbox.calls("xdg-mime"),
+      (Calls{{"default", "quenlodar-desktop-handler.desktop", "x-scheme-handler/quenlodar"}}));
+}
+
+TEST_F(StartUp, WithoutADisplayTheProgramAborts) {
+  Program program({}, sandbox.environment(bus.address(), std::nullopt), sandbox.root(),
+                  "no-display");
+  const auto ended = program.wait(kStartLimit);
+  ASSERT_TRUE(ended);
+  EXPECT_FALSE(ended->exited);
+  EXPECT_EQ(ended->code, SIGABRT);
+  EXPECT_THAT(program.error_output(), HasSubstr("Failed to initialize gtk backend!"));
+}
+
+}  // namespace
+}  // namespace integration
