@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "context/permission_manifests.h"
+#include "whatwg/url_pattern.h"
 
 namespace quenlodar::context {
 namespace {
@@ -32,6 +35,12 @@ constexpr Capability kCapabilities[] = {
 [[noreturn]] void unknown_permission(std::string_view manifest, std::string_view id) {
   std::fprintf(stderr, "unknown permission %.*s:%.*s\n", static_cast<int>(manifest.size()),
                manifest.data(), static_cast<int>(id.size()), id.data());
+  std::abort();
+}
+
+[[noreturn]] void invalid_remote_pattern(std::string_view text, const std::string& error) {
+  std::fprintf(stderr, "invalid remote origin pattern \"%.*s\": %s\n",
+               static_cast<int>(text.size()), text.data(), error.c_str());
   std::abort();
 }
 
@@ -81,26 +90,27 @@ class Resolver {
 };
 
 trellis::CommandGrant make_grant(const Capability& capability,
-                                 std::optional<std::string_view> remote_url) {
+                                 const trellis::RemoteOriginPattern* remote) {
   trellis::CommandGrant grant;
   grant.window_patterns.emplace_back(std::string(capability.window));
-  if (remote_url) {
+  if (remote != nullptr) {
     grant.context = trellis::CommandGrant::Context::Remote;
-    // The compiled pattern stays empty until whatwg::UrlPattern exists.
-    grant.remote = trellis::RemoteOriginPattern{std::string(*remote_url), nullptr};
+    grant.remote = *remote;
   }
   return grant;
 }
 
+// `remotes` holds the capability's compiled URL patterns; empty for local pages.
 void add_grants(trellis::CommandGrantTable& table, const std::set<std::string>& keys,
-                const Capability& capability) {
+                const Capability& capability,
+                const std::vector<trellis::RemoteOriginPattern>& remotes) {
   for (const std::string& key : keys) {
     auto& grants = table[key];
-    if (capability.remote_urls.empty()) {
-      grants.push_back(make_grant(capability, std::nullopt));
+    if (remotes.empty()) {
+      grants.push_back(make_grant(capability, nullptr));
     } else {
-      for (std::string_view url : capability.remote_urls)
-        grants.push_back(make_grant(capability, url));
+      for (const trellis::RemoteOriginPattern& remote : remotes)
+        grants.push_back(make_grant(capability, &remote));
     }
   }
 }
@@ -121,6 +131,21 @@ std::string command_key(std::string_view manifest_key, std::string_view command)
   return key;
 }
 
+trellis::RemoteOriginPattern make_remote_origin_pattern(std::string_view text) {
+  whatwg::Expected<whatwg::UrlPatternInit> init =
+      whatwg::UrlPattern::parse_constructor_string(text);
+  if (!init) invalid_remote_pattern(text, init.error());
+  // Without a protocol the pattern would match pages of every origin.
+  if (!init->protocol) invalid_remote_pattern(text, "it names no protocol");
+  if (!init->search || init->search->empty()) init->search = "*";
+  if (!init->hash || init->hash->empty()) init->hash = "*";
+  if (!init->pathname || init->pathname->empty() || *init->pathname == "/") init->pathname = "*";
+  whatwg::Expected<whatwg::UrlPattern> compiled = whatwg::UrlPattern::compile(*init);
+  if (!compiled) invalid_remote_pattern(text, compiled.error());
+  return trellis::RemoteOriginPattern{
+      std::string(text), std::make_shared<const whatwg::UrlPattern>(std::move(*compiled))};
+}
+
 ResolvedGrants resolve_command_grants(const trellis::Manifests& manifests,
                                       std::span<const Capability> capabilities) {
   ResolvedGrants resolved;
@@ -130,8 +155,12 @@ ResolvedGrants resolve_command_grants(const trellis::Manifests& manifests,
     for (const PermissionRef& permission : capability.permissions) {
       resolver.add(permission.manifest, permission.id, commands);
     }
-    add_grants(resolved.allowed, commands.allowed, capability);
-    add_grants(resolved.denied, commands.denied, capability);
+    std::vector<trellis::RemoteOriginPattern> remotes;
+    for (std::string_view url : capability.remote_urls) {
+      remotes.push_back(make_remote_origin_pattern(url));
+    }
+    add_grants(resolved.allowed, commands.allowed, capability, remotes);
+    add_grants(resolved.denied, commands.denied, capability, remotes);
   }
   return resolved;
 }

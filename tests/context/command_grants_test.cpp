@@ -1,10 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "context/app_context.h"
 #include "context/command_grants.h"
 #include "context/permission_manifests.h"
 #include "whatwg/url.h"
+#include "whatwg/url_pattern.h"
 
 namespace {
 
@@ -208,24 +212,93 @@ TEST_F(GrantCheck, RemotePagesMayNeverCallTheProgramsCommands) {
   }
 }
 
-// The remote rows: they pass once whatwg::UrlPattern compiles the grants' patterns.
-TEST_F(GrantCheck, DISABLED_PagesOfTheServiceMayNotifyAndSetTheBadge) {
+// Remote pages of the service get exactly the 17 remote keys: the notification commands and the
+// badge count. Every other page gets nothing, and no window but "main" gets anything.
+TEST_F(GrantCheck, PagesOfTheServiceMayNotifyAndSetTheBadge) {
   struct Row {
     const char* page;
-    bool allowed;
+    bool of_the_service;
   };
   const Row rows[] = {
-      {"https://app.quenlodar.io/", true},     {"https://app.quenlodar.io/a/b?q=1#f", true},
-      {"https://staging.quenlodar.io/", true}, {"https://deep.sub.quenlodar.io/", true},
-      {"https://quenlodar.io/", false},        {"https://app.quenlodar.io:8443/", false},
-      {"http://app.quenlodar.io/", false},     {"https://example.com/", false},
-      {"http://127.0.0.1:8080/", false},       {"https://app.quenlodar.io.evil.example/", false},
+      {"https://app.quenlodar.io/", true},
+      {"https://app.quenlodar.io", true},
+      {"https://app.quenlodar.io:443/", true},
+      {"https://app.quenlodar.io/a/b?q=1#f", true},
+      {"https://staging.quenlodar.io/", true},
+      {"https://custom.quenlodar.io/login", true},
+      {"https://deep.sub.quenlodar.io/", true},
+      {"https://quenlodar.io/", false},
+      {"https://app.quenlodar.io:8443/", false},
+      {"https://staging.quenlodar.io:8443/", false},
+      {"http://app.quenlodar.io/", false},
+      {"http://staging.quenlodar.io/", false},
+      {"http://127.0.0.1:8080/", false},
+      {"https://example.com/", false},
+      {"https://app.quenlodar.io.evil.example/", false},
+      {"https://evilquenlodar.io/", false},
+      {"wss://app.quenlodar.io/", false},
   };
-  for (const Row& row : rows) {
-    EXPECT_EQ(allows("plugin:notification|notify", row.page), row.allowed) << row.page;
-    EXPECT_EQ(allows("plugin:window|set_badge_count", row.page), row.allowed) << row.page;
-    EXPECT_FALSE(allows("plugin:window|title", row.page)) << row.page;
+  std::set<std::string> remote_keys;
+  for (const auto& [key, remote] : expected_table()) {
+    if (remote) remote_keys.insert(key);
   }
+  ASSERT_EQ(remote_keys.size(), 17u);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.page);
+    EXPECT_EQ(allows("plugin:notification|notify", row.page), row.of_the_service);
+    EXPECT_EQ(allows("plugin:window|set_badge_count", row.page), row.of_the_service);
+    for (const auto& [key, grants] : authority().allowed_commands) {
+      EXPECT_EQ(allows(key.c_str(), row.page), row.of_the_service && remote_keys.count(key) == 1)
+          << key;
+      EXPECT_FALSE(allows(key.c_str(), row.page, "other")) << key;
+    }
+    for (const char* key : {"get_settings", "set_server", "open_server", "plugin:app|version",
+                            "plugin:opener|open_url", "plugin:window|set_badge_label"}) {
+      EXPECT_FALSE(allows(key, row.page)) << key;
+    }
+  }
+}
+
+TEST(RemoteOriginPattern, KeepsItsTextAndMatchesAnyPathQueryAndFragment) {
+  const trellis::RemoteOriginPattern production = make_remote_origin_pattern(PRODUCTION_URL);
+  EXPECT_EQ(production.pattern_text, PRODUCTION_URL);
+  ASSERT_TRUE(production.compiled);
+  EXPECT_EQ(production.compiled->protocol(), "https");
+  EXPECT_EQ(production.compiled->hostname(), "app.quenlodar.io");
+  EXPECT_EQ(production.compiled->port(), "");
+  EXPECT_EQ(production.compiled->username(), "*");
+  EXPECT_EQ(production.compiled->pathname(), "*");
+  EXPECT_EQ(production.compiled->search(), "*");
+  EXPECT_EQ(production.compiled->hash(), "*");
+  // A root path, an empty search and an empty hash in the text widen to anything as well.
+  const trellis::RemoteOriginPattern explicit_root =
+      make_remote_origin_pattern("https://app.quenlodar.io/?#");
+  EXPECT_EQ(explicit_root.compiled->pathname(), "*");
+  EXPECT_EQ(explicit_root.compiled->search(), "*");
+  EXPECT_EQ(explicit_root.compiled->hash(), "*");
+  // A path other than "/" is kept.
+  EXPECT_EQ(make_remote_origin_pattern("https://app.quenlodar.io/app/*").compiled->pathname(),
+            "/app/*");
+}
+
+TEST(RemoteOriginPattern, OneCompiledPatternServesEveryGrantOfItsText) {
+  const trellis::CommandGrantTable table = app_grants();
+  const auto& notify = table.at("plugin:notification|notify");
+  const auto& badge = table.at("plugin:window|set_badge_count");
+  ASSERT_EQ(notify.size(), 3u);
+  ASSERT_EQ(badge.size(), 3u);
+  EXPECT_EQ(notify[1].remote->compiled, badge[1].remote->compiled);
+  EXPECT_EQ(notify[2].remote->compiled, badge[2].remote->compiled);
+  EXPECT_NE(notify[1].remote->compiled, notify[2].remote->compiled);
+}
+
+TEST(RemoteOriginPatternDeathTest, APatternThatDoesNotCompileIsFatal) {
+  EXPECT_DEATH(make_remote_origin_pattern("https://{app.quenlodar.io"),
+               "invalid remote origin pattern \"https://.app.quenlodar.io\": hostname: .+");
+  EXPECT_DEATH(make_remote_origin_pattern("https://app.quenlodar.io/(\\m)"),
+               "invalid remote origin pattern .*invalid escape");
+  EXPECT_DEATH(make_remote_origin_pattern("/index.html"),
+               "invalid remote origin pattern \"/index.html\": it names no protocol");
 }
 
 }  // namespace

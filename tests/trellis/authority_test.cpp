@@ -99,8 +99,8 @@ TEST_F(AuthorityTest, LocalPageContextNeverFitsARemoteGrant) {
   EXPECT_FALSE(allows("plugin:x|remote", "main", local));
 }
 
-// Remote pages: a remote grant fits no page until whatwg::UrlPattern compiles the patterns. Then
-// this becomes a table of matching and non-matching page URLs.
+// A remote grant without a compiled pattern fits no page (the real grants' table is in
+// tests/context).
 TEST_F(AuthorityTest, AnUncompiledRemoteGrantFitsNoPage) {
   EXPECT_FALSE(allows("plugin:x|remote", "main", remote));
 }

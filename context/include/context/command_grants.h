@@ -40,8 +40,15 @@ struct ResolvedGrants {
   trellis::CommandGrantTable denied;
 };
 
-// Resolves the capabilities in order: per command key a Local grant, or one Remote grant per URL.
-// A permission that names no manifest, entry or set is a fatal error.
+// A remote origin pattern from its text: the constructor string's components, with an absent or
+// empty search and hash and an absent, empty or "/" path name matching anything, compiled. A
+// host without a port matches only the scheme's default port. A text that does not compile, or
+// that names no protocol, is a fatal error.
+trellis::RemoteOriginPattern make_remote_origin_pattern(std::string_view text);
+
+// Resolves the capabilities in order: per command key a Local grant, or one Remote grant per URL,
+// the grants of one URL sharing its compiled pattern. A permission that names no manifest, entry
+// or set is a fatal error.
 ResolvedGrants resolve_command_grants(const trellis::Manifests& manifests,
                                       std::span<const Capability> capabilities);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "whatwg/url.h"
+#include "whatwg/url_pattern.h"
 
 namespace trellis {
 namespace {
@@ -17,14 +18,9 @@ bool any_matches(const std::vector<LabelPattern>& patterns, std::string_view lab
                      [&](const LabelPattern& pattern) { return pattern.matches(label); });
 }
 
-// Whether a remote page's URL matches the grant's pattern.
-//
-// TODO(url-pattern): match against `pattern.compiled` once whatwg::UrlPattern exists. Until then
-// every pattern stays uncompiled (null) and a remote grant fits no page.
+// Whether a remote page's URL matches the grant's pattern; a pattern never compiled fits no page.
 bool remote_pattern_matches(const RemoteOriginPattern& pattern, const whatwg::Url& page) {
-  static_cast<void>(pattern);
-  static_cast<void>(page);
-  return false;
+  return pattern.compiled != nullptr && pattern.compiled->test(page);
 }
 
 bool context_fits(const CommandGrant& grant, const Caller& caller, bool local_page) {

@@ -72,7 +72,7 @@ Expected<std::string> canonicalize_port(std::string_view value, std::string_view
 
 Expected<std::string> canonicalize_pathname(std::string_view value) {
   if (value.empty()) return std::string();
-  // The parser would put "/" before a piece that lacks it and could then fold a leading dot
+  // The parser would put "/" before a portion that lacks it and could then fold a leading dot
   // segment; "/-" stands in front instead and is taken off again.
   const bool leading_slash = value.front() == '/';
   std::string modified = leading_slash ? std::string() : std::string("/-");

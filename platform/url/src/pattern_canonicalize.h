@@ -20,7 +20,7 @@ Expected<std::string> canonicalize_ipv6_hostname(std::string_view value);
 // A port for no scheme (the default), or for the given one, whose default port becomes "".
 Expected<std::string> canonicalize_port(std::string_view value);
 Expected<std::string> canonicalize_port(std::string_view value, std::string_view protocol);
-// A piece of a hierarchical path, which need not start with "/".
+// A portion of a hierarchical path, which need not start with "/".
 Expected<std::string> canonicalize_pathname(std::string_view value);
 Expected<std::string> canonicalize_opaque_pathname(std::string_view value);
 Expected<std::string> canonicalize_search(std::string_view value);

@@ -15,7 +15,14 @@ struct PatternComponent {
   std::string pattern_string;
   PatternRegexp regexp;
   std::vector<std::string> group_names;
+  std::vector<bool> empty_means_unmatched;  // per group, see RegexpAndNames
   bool has_regexp_groups = false;
+  // The pattern is "*" alone, "^(.*)$": it takes the whole input as its one group, which needs no
+  // regular-expression engine unless the input holds a line terminator, which "." does not match.
+  bool is_lone_full_wildcard = false;
+
+  // The captures of a match, from group 1, or none.
+  std::optional<Captures> exec(std::string_view input) const;
 };
 
 Expected<PatternComponent> compile_component(std::string_view input, EncodingCallback encode,

@@ -128,8 +128,8 @@ void ConstructorStringParser::change_state(State new_state, std::size_t skip) {
                              state_ == State::Username || state_ == State::Password;
     const bool before_path = before_host || state_ == State::Hostname || state_ == State::Port;
     if (before_host &&
-        (new_state == State::Port || new_state == State::Pathname ||
-         new_state == State::Search || new_state == State::Hash) &&
+        (new_state == State::Port || new_state == State::Pathname || new_state == State::Search ||
+         new_state == State::Hash) &&
         !result_.hostname) {
       result_.hostname.emplace();
     }
@@ -137,8 +137,7 @@ void ConstructorStringParser::change_state(State new_state, std::size_t skip) {
         !result_.pathname) {
       result_.pathname = protocol_matches_special_scheme_ ? "/" : "";
     }
-    if ((before_path || state_ == State::Pathname) && new_state == State::Hash &&
-        !result_.search) {
+    if ((before_path || state_ == State::Pathname) && new_state == State::Hash && !result_.search) {
       result_.search.emplace();
     }
   }

@@ -108,9 +108,8 @@ Expected<UrlPatternInit> process_init(const UrlPatternInit& init, InitType type)
     if (failure) return std::move(*failure);
   }
   if (init.port) {
-    failure = process(result.port, *init.port, type, [&](std::string_view value) {
-      return canonicalize_port(value, protocol);
-    });
+    failure = process(result.port, *init.port, type,
+                      [&](std::string_view value) { return canonicalize_port(value, protocol); });
     if (failure) return std::move(*failure);
   }
   if (init.pathname) {

@@ -9,8 +9,6 @@
 
 namespace whatwg::detail {
 
-namespace {
-
 std::string modifier_string(PartModifier modifier) {
   switch (modifier) {
     case PartModifier::None:
@@ -24,6 +22,8 @@ std::string modifier_string(PartModifier modifier) {
   }
   return "";
 }
+
+namespace {
 
 char32_t first_code_point(std::string_view text) {
   const CodePoints decoded = utf8_decode(text);
@@ -95,8 +95,8 @@ std::optional<Failure> PatternParser::maybe_add_part_from_pending_fixed_value() 
 }
 
 std::optional<Failure> PatternParser::add_part(std::string prefix, const Token* name_token,
-                                               const Token* regexp_or_wildcard,
-                                               std::string suffix, const Token* modifier_token) {
+                                               const Token* regexp_or_wildcard, std::string suffix,
+                                               const Token* modifier_token) {
   PartModifier modifier = PartModifier::None;
   if (modifier_token != nullptr) {
     if (modifier_token->value == U"?") modifier = PartModifier::Optional;

@@ -19,6 +19,8 @@ enum class PartType : std::uint8_t {
 };
 
 enum class PartModifier : std::uint8_t { None, Optional, ZeroOrMore, OneOrMore };
+// "", "?", "*" or "+".
+std::string modifier_string(PartModifier modifier);
 
 struct Part {
   PartType type = PartType::FixedText;

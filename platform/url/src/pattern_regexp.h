@@ -15,6 +15,10 @@ namespace whatwg::detail {
 struct RegexpAndNames {
   std::string regexp;  // JavaScript syntax, as the URL Pattern Standard writes it
   std::vector<std::string> names;
+  // Per group: whether it is "(...)?" alone, which JavaScript never lets match the empty string
+  // (an empty iteration of a quantifier that may repeat zero times fails). std::regex takes the
+  // empty iteration, so an empty capture of such a group stands for one that took no part.
+  std::vector<bool> empty_means_unmatched;
 };
 
 RegexpAndNames generate_regexp_and_names(const std::vector<Part>& parts,

@@ -55,7 +55,7 @@ std::optional<UrlPatternResult> match_components(
     const std::array<std::string, 8>& values) {
   std::array<detail::Captures, 8> captures;
   for (std::size_t i = 0; i < components.size(); ++i) {
-    std::optional<detail::Captures> matched = components[i]->regexp.exec(values[i]);
+    std::optional<detail::Captures> matched = components[i]->exec(values[i]);
     if (!matched) return std::nullopt;
     captures[i] = std::move(*matched);
   }
@@ -67,7 +67,11 @@ std::optional<UrlPatternResult> match_components(
     outputs[i]->input = values[i];
     const std::vector<std::string>& names = components[i]->group_names;
     for (std::size_t group = 0; group < names.size() && group < captures[i].size(); ++group) {
-      outputs[i]->groups.emplace_back(names[group], std::move(captures[i][group]));
+      std::optional<std::string>& capture = captures[i][group];
+      if (components[i]->empty_means_unmatched[group] && capture && capture->empty()) {
+        capture.reset();
+      }
+      outputs[i]->groups.emplace_back(names[group], std::move(capture));
     }
   }
   return result;
@@ -120,16 +124,15 @@ Expected<UrlPattern> UrlPattern::compile(const UrlPatternInit& init, UrlPatternO
   Expected<PatternComponent> password =
       compile_named("password", *in.password, canonicalize_password, kDefaultOptions);
   if (!password) return Failure{password.error()};
-  Expected<PatternComponent> hostname = compile_named(
-      "hostname", *in.hostname,
-      hostname_pattern_is_ipv6_address(*in.hostname)
-          ? canonicalize_ipv6_hostname
-          : static_cast<EncodingCallback>(canonicalize_hostname),
-      kHostnameOptions);
+  Expected<PatternComponent> hostname =
+      compile_named("hostname", *in.hostname,
+                    hostname_pattern_is_ipv6_address(*in.hostname)
+                        ? canonicalize_ipv6_hostname
+                        : static_cast<EncodingCallback>(canonicalize_hostname),
+                    kHostnameOptions);
   if (!hostname) return Failure{hostname.error()};
-  Expected<PatternComponent> port =
-      compile_named("port", *in.port, static_cast<EncodingCallback>(canonicalize_port),
-                    kDefaultOptions);
+  Expected<PatternComponent> port = compile_named(
+      "port", *in.port, static_cast<EncodingCallback>(canonicalize_port), kDefaultOptions);
   if (!port) return Failure{port.error()};
 
   PatternOptions compile_options = kDefaultOptions;
@@ -139,8 +142,7 @@ Expected<UrlPattern> UrlPattern::compile(const UrlPatternInit& init, UrlPatternO
   Expected<PatternComponent> pathname =
       matches_special_scheme(*protocol)
           ? compile_named("pathname", *in.pathname, canonicalize_pathname, path_options)
-          : compile_named("pathname", *in.pathname, canonicalize_opaque_pathname,
-                          compile_options);
+          : compile_named("pathname", *in.pathname, canonicalize_opaque_pathname, compile_options);
   if (!pathname) return Failure{pathname.error()};
   Expected<PatternComponent> search =
       compile_named("search", *in.search, canonicalize_search, compile_options);
@@ -176,10 +178,9 @@ std::optional<UrlPatternResult> UrlPattern::exec(std::string_view input,
 std::optional<UrlPatternResult> UrlPattern::exec(const UrlPatternInit& input) const {
   Expected<UrlPatternInit> values = detail::process_init(input, detail::InitType::Url);
   if (!values) return std::nullopt;
-  return match_components(
-      components_->all(),
-      {*values->protocol, *values->username, *values->password, *values->hostname, *values->port,
-       *values->pathname, *values->search, *values->hash});
+  return match_components(components_->all(), {*values->protocol, *values->username,
+                                               *values->password, *values->hostname, *values->port,
+                                               *values->pathname, *values->search, *values->hash});
 }
 
 const std::string& UrlPattern::protocol() const {

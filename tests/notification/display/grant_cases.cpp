@@ -79,8 +79,7 @@ TEST(NotificationGrants, LoopbackPageIsRefused) {
   app.run();
 }
 
-// Needs the URL Pattern matcher behind the remote grants.
-TEST(NotificationGrants, DISABLED_ProductionPageIsAllowed) {
+TEST(NotificationGrants, ProductionPageIsAllowed) {
   notify_test::start_private_bus();
   notify_test::StandInServer server;
   auto app = notify_test::build_app(
