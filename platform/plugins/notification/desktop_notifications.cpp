@@ -25,7 +25,7 @@ void guarded(const char* where, F&& body) {
 
 // The bus takes UTF-8 only; a string from native callers may not be.
 std::string valid_utf8(const std::string& text) {
-  CharsPtr valid(g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size())));
+  glib::GCharPtr valid(g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size())));
   return valid.get();
 }
 
@@ -132,7 +132,7 @@ void DesktopNotifications::on_bus(GObject*, GAsyncResult* result, gpointer data)
   guarded("connecting to the session bus", [&] {
     GError* raw = nullptr;
     GDBusConnection* connection = g_bus_get_finish(result, &raw);
-    ErrorPtr error(raw);
+    glib::GErrorPtr error(raw);
     if (connection == nullptr) {
       self.finish_preparing(Ready{nullptr, error ? error->message : "unknown error", false});
       return;
@@ -159,8 +159,8 @@ void DesktopNotifications::on_capabilities(GObject* source, GAsyncResult* result
   DesktopNotifications& self = **holder;
   guarded("reading the notification server's capabilities", [&] {
     GError* raw = nullptr;
-    VariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
-    ErrorPtr error(raw);
+    glib::GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
+    glib::GErrorPtr error(raw);
     // Without an answer the body goes as plain text and the question is asked again next time:
     // the server may simply not be running yet.
     if (reply) {
@@ -184,8 +184,8 @@ void DesktopNotifications::on_notified(GObject* source, GAsyncResult* result, gp
   std::unique_ptr<NotifyCall> call(static_cast<NotifyCall*>(data));
   guarded("showing a notification", [&] {
     GError* raw = nullptr;
-    VariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
-    ErrorPtr error(raw);
+    glib::GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
+    glib::GErrorPtr error(raw);
     if (!reply) {
       call->done(Error{notify_failure(error.get())});
       return;
@@ -202,8 +202,8 @@ void DesktopNotifications::on_closed_reply(GObject* source, GAsyncResult* result
   guarded("closing a notification", [&] {
     // A notification that expired meanwhile answers with an error; it is gone either way.
     GError* raw = nullptr;
-    VariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
-    ErrorPtr error(raw);
+    glib::GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
+    glib::GErrorPtr error(raw);
     call->self->forget(call->id);
     call->done();
   });

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "g_holders.h"
 #include "notification_content.h"
+#include "trellis/glib_ptr.h"
 #include "trellis/result.h"
 
 namespace trellis::notification {
@@ -71,7 +71,7 @@ class DesktopNotifications : public std::enable_shared_from_this<DesktopNotifica
                                const gchar* interface, const gchar* signal, GVariant* parameters,
                                gpointer data);
 
-  ObjectPtr<GDBusConnection> connection_;
+  glib::GObjectPtr<GDBusConnection> connection_;
   guint closed_subscription_ = 0;
   bool capabilities_known_ = false;
   bool markup_ = false;

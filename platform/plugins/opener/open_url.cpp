@@ -1,5 +1,7 @@
 #include "trellis/plugins/opener.h"
 
+#include "trellis/glib_ptr.h"
+
 #include <glib.h>
 
 #include <array>
@@ -9,15 +11,8 @@
 namespace trellis {
 namespace {
 
-struct GFree {
-  void operator()(gpointer memory) const { g_free(memory); }
-};
-using GCharPtr = std::unique_ptr<gchar, GFree>;
-
-struct GErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+using glib::GCharPtr;
+using glib::GErrorPtr;
 
 struct Opener {
   const char* program;

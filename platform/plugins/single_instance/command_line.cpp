@@ -7,13 +7,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "g_holders.h"
+#include "trellis/glib_ptr.h"
 
 namespace trellis::detail {
 
 std::string valid_utf8(std::string_view bytes) {
   if (g_utf8_validate_len(bytes.data(), bytes.size(), nullptr)) return std::string(bytes);
-  GCharPtr fixed(g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size())));
+  glib::GCharPtr fixed(g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size())));
   return fixed.get();
 }
 

@@ -10,18 +10,18 @@
 
 #include "bus_address.h"
 #include "command_line.h"
-#include "g_holders.h"
+#include "trellis/glib_ptr.h"
 
 namespace trellis {
 namespace {
 
-using detail::GCharPtr;
-using detail::GDBusNodeInfoPtr;
-using detail::GErrorOut;
-using detail::GMainContextPtr;
-using detail::GMainLoopPtr;
-using detail::GObjectPtr;
-using detail::GVariantPtr;
+using glib::GCharPtr;
+using glib::GDBusNodeInfoPtr;
+using glib::GErrorOut;
+using glib::GMainContextPtr;
+using glib::GMainLoopPtr;
+using glib::GObjectPtr;
+using glib::GVariantPtr;
 
 constexpr const char* kIntrospection =
     "<node>"

@@ -1,12 +1,11 @@
 #pragma once
-// Owning holders for the GLib objects of this facility: each adopts a pointer it is handed and
-// releases it once.
+// Owning holders for GLib values: each adopts the pointer it is handed and releases it once.
 
 #include <gio/gio.h>
 
 #include <memory>
 
-namespace trellis::detail {
+namespace trellis::glib {
 
 struct GObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -47,10 +46,13 @@ using GDBusNodeInfoPtr = std::unique_ptr<GDBusNodeInfo, GDBusNodeInfoUnref>;
 // Receives a GError from a C call: `GErrorOut error; f(..., error.out());`
 class GErrorOut {
  public:
-  GError** out() { return &raw_; }
+  GErrorOut() = default;
+  GErrorOut(const GErrorOut&) = delete;
+  GErrorOut& operator=(const GErrorOut&) = delete;
   ~GErrorOut() {
     if (raw_ != nullptr) g_error_free(raw_);
   }
+  GError** out() { return &raw_; }
   GError* get() const { return raw_; }
   explicit operator bool() const { return raw_ != nullptr; }
   const char* message() const { return raw_ != nullptr ? raw_->message : ""; }
@@ -59,4 +61,4 @@ class GErrorOut {
   GError* raw_ = nullptr;
 };
 
-}  // namespace trellis::detail
+}  // namespace trellis::glib
