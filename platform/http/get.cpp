@@ -1,35 +1,25 @@
 #include "http/get.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <optional>
 
+#include "curl_library.h"
 #include "http/root_certificates.h"
 
 namespace http {
 namespace {
 
 struct EasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  const CurlLibrary* curl;
+  void operator()(CURL* handle) const { curl->easy_cleanup(handle); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 
-void init_curl_once() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-      std::fputs("http: libcurl could not be initialized\n", stderr);
-      std::abort();
-    }
-  });
-}
-
 struct Transfer {
+  const CurlLibrary* curl = nullptr;
   CURL* handle = nullptr;
   std::optional<long> status;
 };
@@ -44,7 +34,7 @@ size_t on_header_line(char* data, size_t size, size_t count, void* user) noexcep
   const std::string_view line(data, length);
   if (line == "\r\n" || line == "\n") {
     long code = 0;
-    if (curl_easy_getinfo(transfer->handle, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK &&
+    if (transfer->curl->easy_getinfo(transfer->handle, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK &&
         code >= 200) {
       transfer->status = code;
       return 0;
@@ -92,15 +82,16 @@ FailureKind failure_kind_of(CURLcode code) {
 // redirects) would change what the request does.
 class Options {
  public:
-  explicit Options(CURL* handle) : handle_(handle) {}
+  Options(const CurlLibrary& curl, CURL* handle) : curl_(curl), handle_(handle) {}
   template <typename Value>
   Options& set(CURLoption option, Value value) {
-    if (result_ == CURLE_OK) result_ = curl_easy_setopt(handle_, option, value);
+    if (result_ == CURLE_OK) result_ = curl_.easy_setopt(handle_, option, value);
     return *this;
   }
   CURLcode result() const { return result_; }
 
  private:
+  const CurlLibrary& curl_;
   CURL* handle_;
   CURLcode result_ = CURLE_OK;
 };
@@ -109,8 +100,11 @@ class Options {
 
 Outcome get(std::string_view url, std::chrono::milliseconds time_limit,
             std::string_view trusted_roots_pem) {
-  init_curl_once();
-  EasyHandle handle(curl_easy_init());
+  const auto& library = curl_library();
+  if (const auto* why = std::get_if<std::string>(&library))
+    return Failure{FailureKind::Other, *why};
+  const CurlLibrary& curl = std::get<CurlLibrary>(library);
+  EasyHandle handle(curl.easy_init(), EasyDeleter{&curl});
   if (!handle) return Failure{FailureKind::Other, "libcurl could not create a transfer"};
 
   const std::string url_text(url);
@@ -119,10 +113,10 @@ Outcome get(std::string_view url, std::chrono::milliseconds time_limit,
       static_cast<long>(std::max<std::chrono::milliseconds::rep>(time_limit.count(), 1));
   curl_blob roots{const_cast<char*>(trusted_roots_pem.data()), trusted_roots_pem.size(),
                   CURL_BLOB_NOCOPY};
-  Transfer transfer{handle.get(), std::nullopt};
+  Transfer transfer{&curl, handle.get(), std::nullopt};
   char error_text[CURL_ERROR_SIZE] = {};
 
-  Options options(handle.get());
+  Options options(curl, handle.get());
   options.set(CURLOPT_URL, url_text.c_str())
       .set(CURLOPT_PROTOCOLS_STR, "http,https")
       .set(CURLOPT_HTTPGET, 1L)
@@ -145,17 +139,17 @@ Outcome get(std::string_view url, std::chrono::milliseconds time_limit,
       .set(CURLOPT_ERRORBUFFER, error_text);
   if (options.result() != CURLE_OK) {
     return Failure{FailureKind::Other, std::string("libcurl refused an option: ") +
-                                           curl_easy_strerror(options.result())};
+                                           curl.easy_strerror(options.result())};
   }
 
-  const CURLcode code = curl_easy_perform(handle.get());
+  const CURLcode code = curl.easy_perform(handle.get());
   if (transfer.status) return Status{*transfer.status};
   if (code == CURLE_OK) {
     // A response without a header block end cannot happen over HTTP/1.x or HTTP/2; report it.
     return Failure{FailureKind::Other, "the response carried no status"};
   }
   return Failure{failure_kind_of(code),
-                 error_text[0] != '\0' ? std::string(error_text) : curl_easy_strerror(code)};
+                 error_text[0] != '\0' ? std::string(error_text) : curl.easy_strerror(code)};
 }
 
 Outcome get(std::string_view url, std::chrono::milliseconds time_limit) {

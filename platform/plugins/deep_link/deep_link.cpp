@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "desktop_entry.h"
+#include "desktop_tools.h"
 #include "trellis/atomic_file.h"
 
 namespace trellis {
@@ -33,27 +34,6 @@ std::optional<std::string> read_file(const std::filesystem::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// Runs a desktop tool without a shell and waits for it.
-Status run_tool(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  gchar* out = nullptr;
-  gchar* err = nullptr;
-  gint wait_status = 0;
-  GError* error = nullptr;
-  const bool spawned = g_spawn_sync(nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
-                                    nullptr, &out, &err, &wait_status, &error);
-  const std::string diagnostics = err != nullptr ? g_strstrip(err) : "";
-  g_free(out);
-  g_free(err);
-  if (spawned && g_spawn_check_wait_status(wait_status, &error)) return {};
-  std::string message = argv.front() + ": " + (error != nullptr ? error->message : "failed");
-  if (!diagnostics.empty()) message += ": " + diagnostics;
-  g_clear_error(&error);
-  return Error{message};
 }
 
 }  // namespace
@@ -89,7 +69,10 @@ std::optional<whatwg::Url> link_of_command_line(const std::vector<std::string>& 
 }
 
 DeepLink::DeepLink(App app, std::vector<std::string> schemes, std::optional<whatwg::Url> start_link)
-    : app_(std::move(app)), schemes_(std::move(schemes)), current_(std::make_shared<Current>()) {
+    : app_(std::move(app)),
+      schemes_(std::move(schemes)),
+      current_(std::make_shared<Current>()),
+      tools_(deep_link::DesktopTools::create()) {
   current_->link = std::move(start_link);
 }
 
@@ -134,10 +117,14 @@ Status DeepLink::register_scheme(std::string_view scheme) const {
     if (Status written = write_file_atomically(entry, text); !written) return written;
   }
 
-  if (Status status = run_tool({"update-desktop-database", folder.string()}); !status) {
+  if (Status status = tools_->run({"update-desktop-database", folder.string()}); !status) {
     return status;
   }
-  return run_tool({"xdg-mime", "default", entry_name, mime});
+  return tools_->run({"xdg-mime", "default", entry_name, mime});
+}
+
+void DeepLink::wait_for_desktop_tools() const {
+  tools_->wait();
 }
 
 }  // namespace trellis

@@ -30,6 +30,10 @@ class DeepLinkPlugin : public Plugin {
     app.manage(DeepLink(app, std::move(schemes), std::move(start_link)));
     return {};
   }
+
+  void on_exit(App& app) override {
+    if (const auto* links = app.try_state<DeepLink>()) links->wait_for_desktop_tools();
+  }
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "bridge.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "app_core.h"
 #include "bridge_message.h"
@@ -39,6 +40,12 @@ nlohmann::json message_json(JSCValue* message) {
 }
 
 }  // namespace
+
+void warm_up_call_reading() {
+  static bool warmed = false;
+  if (std::exchange(warmed, true)) return;
+  post_to_main_when_idle([] { Owned<JSCContext> context(jsc_context_new()); });
+}
 
 void handle_bridge_call(App app, const Window& caller, JSCValue* message,
                         WebKitScriptMessageReply* reply) {

@@ -17,4 +17,9 @@ inline constexpr const char* kBridgeHandlerName = "trellis";
 void handle_bridge_call(App app, const Window& caller, JSCValue* message,
                         WebKitScriptMessageReply* reply);
 
+// Readies the script engine that reads calls in this process, once the main loop is idle: the
+// first script context of a process costs several times what later ones do, and without this the
+// first call of the first page would pay it while the page waits.
+void warm_up_call_reading();
+
 }  // namespace trellis::gtk

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include "app_core.h"
+#include "cpu_painting_without_gpu.h"
 #include "fatal.h"
 #include "main_thread.h"
 #include "nvidia_dmabuf_workaround.h"
@@ -36,6 +37,7 @@ Builder& Builder::setup(SetupHook hook) {
 
 Result<App> Builder::build(AppContext context) {
   gtk::apply_nvidia_dmabuf_workaround();
+  gtk::prefer_cpu_painting_without_gpu();
   if (!gtk_init_check(nullptr, nullptr)) gtk::fatal("Failed to initialize gtk backend!");
   gtk::mark_main_thread();
 

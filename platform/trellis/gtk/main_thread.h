@@ -16,6 +16,9 @@ bool on_main_thread();
 // calling thread; when the loop never runs it again, the task is dropped unrun.
 void post_to_main(std::function<void()> task);
 
+// Like post_to_main, but the task waits until the main loop has nothing more urgent to do.
+void post_to_main_when_idle(std::function<void()> task);
+
 // Runs `task` at once on the main thread, else posts it.
 void run_on_main(std::function<void()> task);
 

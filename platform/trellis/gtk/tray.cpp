@@ -1,5 +1,6 @@
 #include "tray.h"
 
+#include <cstdio>
 #include <system_error>
 
 #include "app_core.h"
@@ -63,35 +64,49 @@ Result<TrayIcon> Tray::create(const App& app, TrayIconBuilder::Spec spec) {
       return Error{"a tray icon with the id \"" + spec.id + "\" exists already"};
     }
   }
-  const IndicatorLibrary& library = indicator_library();
+  indicator_library();  // a desktop without an indicator library ends the program here
   std::shared_ptr<Tray> tray = make_main_thread_owned(new Tray(app, std::move(spec)));
-
   if (tray->spec_.icon) {
     auto file = write_tray_image(tray->spec_.id, *tray->spec_.icon);
     if (!file) return file.error();
     tray->icon_file_ = file.value();
   }
-  tray->indicator_.reset(
-      library.create(tray->spec_.id.c_str(), "", IndicatorLibrary::kCategoryApplicationStatus));
-  if (!tray->indicator_) return Error{"the indicator library made no tray icon"};
-  if (tray->icon_file_) {
-    library.set_icon_theme_path(tray->indicator_.get(), tray->icon_file_->parent_path().c_str());
-    library.set_icon_full(tray->indicator_.get(), tray->icon_file_->stem().c_str(),
-                          tray->spec_.tooltip.value_or("").c_str());
-  }
-  // The indicator shows no tooltip and reports no clicks; it always opens its menu.
-  tray->menu_ = build_native_menu(app, tray->spec_.menu.value_or(Menu{}));
-  library.set_menu(tray->indicator_.get(), GTK_MENU(tray->menu_.get()));
-  library.set_status(tray->indicator_.get(), IndicatorLibrary::kStatusActive);
-
   {
     std::lock_guard lock(app.core().trays_mutex);
     app.core().trays.emplace(tray->spec_.id, tray);
   }
+  // The first menu loads the theme and the fonts of GTK and the indicator asks the desktop for its
+  // tray: together long enough to hold up the first window, so the icon goes on the panel once
+  // the main loop has nothing more urgent to do.
+  post_to_main_when_idle([weak = std::weak_ptr<Tray>(tray)] {
+    if (auto tray = weak.lock()) tray->show();
+  });
   return TrayIcon(tray);
 }
 
+void Tray::show() {
+  if (removed_ || indicator_) return;
+  const IndicatorLibrary& library = indicator_library();
+  indicator_.reset(
+      library.create(spec_.id.c_str(), "", IndicatorLibrary::kCategoryApplicationStatus));
+  if (!indicator_) {
+    std::fprintf(stderr, "trellis: the indicator library made no tray icon \"%s\"\n",
+                 spec_.id.c_str());
+    return;
+  }
+  if (icon_file_) {
+    library.set_icon_theme_path(indicator_.get(), icon_file_->parent_path().c_str());
+    library.set_icon_full(indicator_.get(), icon_file_->stem().c_str(),
+                          spec_.tooltip.value_or("").c_str());
+  }
+  // The indicator shows no tooltip and reports no clicks; it always opens its menu.
+  menu_ = build_native_menu(app_, spec_.menu.value_or(Menu{}));
+  library.set_menu(indicator_.get(), GTK_MENU(menu_.get()));
+  library.set_status(indicator_.get(), IndicatorLibrary::kStatusActive);
+}
+
 void Tray::remove() {
+  removed_ = true;
   indicator_.reset();
   if (menu_) {
     gtk_widget_destroy(menu_.get());

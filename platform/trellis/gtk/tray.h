@@ -18,8 +18,11 @@ class Tray {
 
   const std::string& id() const { return spec_.id; }
   App app() const { return app_; }
-  GtkWidget* native_menu() const { return menu_.get(); }
+  GtkWidget* native_menu() const { return menu_.get(); }  // none until shown
   const std::optional<std::filesystem::path>& icon_file() const { return icon_file_; }
+
+  // Puts the icon with its menu on the panel; the main loop calls it once after create.
+  void show();
 
   // Takes the icon off the panel and deletes its image.
   void remove();
@@ -32,6 +35,7 @@ class Tray {
   Owned<AppIndicator, detail::object_unref<AppIndicator>> indicator_;
   Shared<GtkWidget> menu_;
   std::optional<std::filesystem::path> icon_file_;
+  bool removed_ = false;
 };
 
 }  // namespace trellis::gtk

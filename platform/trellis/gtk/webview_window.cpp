@@ -55,6 +55,7 @@ Result<Window> WebviewWindow::create(const App& app, WindowBuilder::Spec spec) {
   if (window->spec_.visible) gtk_widget_show(window->window_.get());
   gtk_widget_grab_focus(window->view_.get());
   webkit_web_view_load_uri(window->web_view(), start->href().c_str());
+  warm_up_call_reading();
   return handle;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <functional>
 
 #include "indicator_library.h"
 #include "test_support.h"
@@ -60,18 +61,31 @@ DISPLAY_CASE(tray_child) {
       }
     }
 
-    // The menu: three entries; activating an item reaches the application's listeners.
-    GtkWidget* native = tray.value().impl().native_menu();
-    GList* items = gtk_container_get_children(GTK_CONTAINER(native));
-    CHECK_EQ(g_list_length(items), 3u);
-    if (g_list_length(items) == 3) {
-      CHECK(GTK_IS_SEPARATOR_MENU_ITEM(g_list_nth_data(items, 1)));
-      gtk_menu_item_activate(GTK_MENU_ITEM(g_list_nth_data(items, 2)));
-      gtk_menu_item_activate(GTK_MENU_ITEM(g_list_nth_data(items, 0)));
-    }
-    g_list_free(items);
-    CHECK(activated == std::vector<std::string>({"quit", "tray-open"}));
-    test::finish(app);
+    // The icon and its menu go on the panel once the main loop is idle.
+    CHECK(tray.value().impl().native_menu() == nullptr);
+    auto* check_menu = new std::function<void()>([&activated, app, icon = tray.value()] {
+      // The menu: three entries; activating an item reaches the application's listeners.
+      GtkWidget* native = icon.impl().native_menu();
+      CHECK(native != nullptr);
+      GList* items =
+          native != nullptr ? gtk_container_get_children(GTK_CONTAINER(native)) : nullptr;
+      CHECK_EQ(g_list_length(items), 3u);
+      if (g_list_length(items) == 3) {
+        CHECK(GTK_IS_SEPARATOR_MENU_ITEM(g_list_nth_data(items, 1)));
+        gtk_menu_item_activate(GTK_MENU_ITEM(g_list_nth_data(items, 2)));
+        gtk_menu_item_activate(GTK_MENU_ITEM(g_list_nth_data(items, 0)));
+      }
+      g_list_free(items);
+      CHECK(activated == std::vector<std::string>({"quit", "tray-open"}));
+      test::finish(app);
+    });
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        check_menu, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
     return {};
   });
   auto app = builder.build(test::make_context({}, {}, {}));

@@ -19,6 +19,10 @@
 
 namespace trellis {
 
+namespace deep_link {
+class DesktopTools;
+}
+
 inline constexpr std::string_view kDeepLinkEvent = "deep-link://new-url";
 
 // The facility's state, managed by the plugin: reach it with app.try_state<DeepLink>().
@@ -30,9 +34,14 @@ class DeepLink {
   const std::vector<std::string>& schemes() const { return schemes_; }
 
   // Writes (or brings up to date) the desktop entry "<program file>-handler.desktop" in the
-  // user's applications folder for the scheme, then runs update-desktop-database on that folder
-  // and makes the entry the default handler with xdg-mime. Any failure is returned.
+  // user's applications folder for the scheme, then starts update-desktop-database on that folder
+  // and, after it, xdg-mime to make the entry the default handler. The tools run in the
+  // background: a failure to write the entry, or a tool that is not on the search path, is
+  // returned; how a tool ends is not.
   Status register_scheme(std::string_view scheme) const;
+
+  // Waits for the desktop tools that registrations started (the plugin's exit work).
+  void wait_for_desktop_tools() const;
 
   // The current link: the one the process was started with, or the last one a command line
   // handed over; none when there is none.
@@ -50,6 +59,7 @@ class DeepLink {
   App app_;
   std::vector<std::string> schemes_;
   std::shared_ptr<Current> current_;
+  std::shared_ptr<deep_link::DesktopTools> tools_;
 };
 
 // The scheme list of the plugin's settings: {"desktop": {"schemes": [...]}}, whose list holds

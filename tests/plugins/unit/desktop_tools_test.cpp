@@ -1,0 +1,78 @@
+// The desktop tools of a scheme registration run in the background, one after another, and a
+// tool that is not on the search path is refused before anything runs.
+
+#include "desktop_tools.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace trellis::deep_link {
+namespace {
+
+class DesktopToolsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "desktop-tools-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    // Notes its start, takes a while, then notes its end: overlapping runs would interleave.
+    tool_ = folder_ / "slow-tool";
+    std::ofstream(tool_) << "#!/bin/sh\necho \"start $1\" >> \"$0.log\"\nsleep 0.3\n"
+                            "echo \"end $1\" >> \"$0.log\"\n";
+    chmod(tool_.c_str(), 0755);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string log() const {
+    std::ifstream in(folder_ / "slow-tool.log");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::filesystem::path folder_;
+  std::filesystem::path tool_;
+};
+
+TEST_F(DesktopToolsTest, MissingToolIsRefusedAndNothingRuns) {
+  auto tools = DesktopTools::create();
+  const Status status = tools->run({"no-such-desktop-tool-here", "x"});
+  ASSERT_FALSE(status.ok());
+  EXPECT_NE(status.error().message.find("no-such-desktop-tool-here"), std::string::npos);
+  EXPECT_FALSE(tools->run({(folder_ / "absent").string()}).ok());
+  tools->wait();
+}
+
+TEST_F(DesktopToolsTest, RunsInOrderWithoutBlockingTheCaller) {
+  auto tools = DesktopTools::create();
+  ASSERT_TRUE(tools->run({tool_.string(), "a"}).ok());
+  ASSERT_TRUE(tools->run({tool_.string(), "b"}).ok());
+  EXPECT_EQ(log().find("end"), std::string::npos);  // neither run was waited for
+
+  // The default main context reaps each run and starts the next.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (log().find("end b") == std::string::npos && std::chrono::steady_clock::now() < limit) {
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(5000);
+  }
+  EXPECT_EQ(log(), "start a\nend a\nstart b\nend b\n");
+}
+
+TEST_F(DesktopToolsTest, WaitFinishesEveryQueuedRun) {
+  auto tools = DesktopTools::create();
+  ASSERT_TRUE(tools->run({tool_.string(), "a"}).ok());
+  ASSERT_TRUE(tools->run({tool_.string(), "b"}).ok());
+  tools->wait();
+  EXPECT_EQ(log(), "start a\nend a\nstart b\nend b\n");
+  tools->wait();  // nothing left: returns at once
+}
+
+}  // namespace
+}  // namespace trellis::deep_link
