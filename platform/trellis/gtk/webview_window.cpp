@@ -52,9 +52,11 @@ Result<Window> WebviewWindow::create(const App& app, WindowBuilder::Spec spec) {
   Window handle(window);
   App owner(app);
   for (const auto& plugin : core.plugins) plugin->on_window_created(owner, handle);
+  // The page starts loading before the window is shown, so that the web process starts while the
+  // window is mapped and drawn.
+  webkit_web_view_load_uri(window->web_view(), start->href().c_str());
   if (window->spec_.visible) gtk_widget_show(window->window_.get());
   gtk_widget_grab_focus(window->view_.get());
-  webkit_web_view_load_uri(window->web_view(), start->href().c_str());
   warm_up_call_reading();
   return handle;
 }
