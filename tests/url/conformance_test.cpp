@@ -1,16 +1,21 @@
 // Runs the web-platform-tests URL data: urltestdata.json (the URL constructor's results and the
-// origin) and toascii.json (hosts through "domain to ASCII"). Cases whose expected answer needs
-// a newer Unicode than the system's ICU are listed, with the reason, in skipped-idna.json.
+// origin), toascii.json and IdnaTestV2.json (hosts through "domain to ASCII") and
+// percent-encoding.json (code points percent-encoded in a query). Cases whose expected answer
+// needs a newer Unicode than the system's ICU are listed, with the reason, in skipped-idna.json.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -21,13 +26,57 @@ namespace {
 
 using nlohmann::json;
 
+bool is_hex4(std::string_view text) {
+  return text.size() >= 4 && std::all_of(text.begin(), text.begin() + 4, [](char c) {
+           return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+         });
+}
+
+// The data holds lone surrogates ("\ud900"), which a browser turns into U+FFFD on the way into
+// the URL parser; so does this, as the JSON reader refuses them.
+std::string replace_lone_surrogates(std::string_view text) {
+  const auto escape_at = [&](std::size_t i) -> int {
+    if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u' ||
+        !is_hex4(text.substr(i + 2)))
+      return -1;
+    return std::stoi(std::string(text.substr(i + 2, 4)), nullptr, 16);
+  };
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i++];
+      continue;
+    }
+    const int unit = escape_at(i);
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      const int next = escape_at(i + 6);
+      if (next >= 0xDC00 && next <= 0xDFFF) {
+        out.append(text.substr(i, 12));
+        i += 12;
+      } else {
+        out += "\\uFFFD";
+        i += 6;
+      }
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      out += "\\uFFFD";
+      i += 6;
+    } else {
+      out.append(text.substr(i, 2));  // any other escape, including an escaped backslash
+      i += 2;
+    }
+  }
+  return out;
+}
+
 json read_json(const std::string& path) {
   std::ifstream in(path);
   if (!in) {
     ADD_FAILURE() << "cannot read " << path;
     return json::array();
   }
-  return json::parse(in);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return json::parse(replace_lone_surrogates(text));
 }
 
 // Parses from a heap buffer of exactly the input's size, so that AddressSanitizer sees any
@@ -133,6 +182,29 @@ std::string check_toascii_case(const json& test) {
   return url->host() == expected ? "" : "host <" + url->host() + "> not <" + expected + ">";
 }
 
+// Both the query and the fragment of a parsed URL are encoded as UTF-8: this program has no
+// document encodings, so each case's other encodings ("big5", "shift_jis", ...) are not checked.
+std::string check_percent_encoding_case(const json& test) {
+  const std::string input = test.at("input").get<std::string>();
+  const std::string expected = test.at("output").at("utf-8").get<std::string>();
+  const auto url = parse_exact("https://doesnotmatter.invalid/?" + input + "#" + input, nullptr);
+  if (!url) return "failed, expected query " + expected;
+  std::string problem;
+  if (url->search() != "?" + expected) problem += "search is <" + url->search() + ">; ";
+  if (url->hash() != "#" + expected) problem += "hash is <" + url->hash() + ">; ";
+  return problem;
+}
+
+std::string check_idna_case(const json& test) {
+  const auto url = parse_exact("https://" + test.at("input").get<std::string>() + "/x", nullptr);
+  if (test.at("output").is_null()) return url ? "host " + url->host() + ", expected failure" : "";
+  const std::string expected = test["output"].get<std::string>();
+  if (!url) return "failed, expected " + expected;
+  if (url->host() != expected) return "host <" + url->host() + "> not <" + expected + ">";
+  if (url->href() != "https://" + expected + "/x") return "href is <" + url->href() + ">";
+  return "";
+}
+
 class UrlConformance : public ::testing::Test {
  protected:
   static std::string data(const char* name) {
@@ -165,6 +237,34 @@ TEST_F(UrlConformance, ToAscii) {
   }
   skips.expect_all_seen();
   tally.print("toascii");
+  EXPECT_GT(tally.total, 0);
+}
+
+TEST_F(UrlConformance, PercentEncoding) {
+  SkipList skips(skip_file_, "percent-encoding");
+  Tally tally;
+  for (const json& test : read_json(data("percent-encoding.json"))) {
+    if (!test.is_object()) continue;
+    record(tally, skips, {test.at("input").get<std::string>(), "\x01null"},
+           check_percent_encoding_case(test));
+  }
+  skips.expect_all_seen();
+  tally.print("percent-encoding");
+  EXPECT_GT(tally.total, 0);
+}
+
+TEST_F(UrlConformance, IdnaTestV2) {
+  SkipList skips(skip_file_, "IdnaTestV2");
+  Tally tally;
+  for (const json& test : read_json(data("IdnaTestV2.json"))) {
+    if (!test.is_object()) continue;
+    const std::string input = test.at("input").get<std::string>();
+    // "https:///x" parses with host "x", so an empty domain cannot be checked through a URL.
+    if (input.empty()) continue;
+    record(tally, skips, {input, "\x01null"}, check_idna_case(test));
+  }
+  skips.expect_all_seen();
+  tally.print("IdnaTestV2");
   EXPECT_GT(tally.total, 0);
 }
 
