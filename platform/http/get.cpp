@@ -1,10 +1,10 @@
 #include "http/get.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
+#include <variant>
 
 #include "curl_library.h"
 #include "http/root_certificates.h"
