@@ -207,65 +207,56 @@ std::string check_idna_case(const json& test) {
 
 class UrlConformance : public ::testing::Test {
  protected:
-  static std::string data(const char* name) {
-    return std::string(QUENLODAR_CONFORMANCE_DIR) + "/wpt/" + name;
+  // Runs every case object of a conformance file through `check`, against the file's skip list.
+  // A case whose key is none is not counted.
+  template <class Key, class Check>
+  void run_file(const char* file, const char* list, Key key_of, Check check) {
+    SkipList skips(skip_file_, list);
+    Tally tally;
+    for (const json& test : read_json(std::string(QUENLODAR_CONFORMANCE_DIR) + "/wpt/" + file)) {
+      if (!test.is_object()) continue;
+      if (const std::optional<CaseKey> key = key_of(test)) record(tally, skips, *key, check(test));
+    }
+    skips.expect_all_seen();
+    tally.print(list);
+    EXPECT_GT(tally.total, 0);
   }
+
+  // The key of a case that has no base.
+  static std::optional<CaseKey> input_key(const json& test) {
+    return CaseKey{test.at("input").get<std::string>(), "\x01null"};
+  }
+
   json skip_file_ = read_json(URL_SKIP_LIST);
 };
 
 TEST_F(UrlConformance, UrlTestData) {
-  SkipList skips(skip_file_, "urltestdata");
-  Tally tally;
-  for (const json& test : read_json(data("urltestdata.json"))) {
-    if (!test.is_object()) continue;
-    const CaseKey key{test.at("input").get<std::string>(),
-                      test.at("base").is_string() ? test["base"].get<std::string>() : "\x01null"};
-    record(tally, skips, key, check_url_case(test));
-  }
-  skips.expect_all_seen();
-  tally.print("urltestdata");
-  EXPECT_GT(tally.total, 0);
+  run_file(
+      "urltestdata.json", "urltestdata",
+      [](const json& test) -> std::optional<CaseKey> {
+        return CaseKey{test.at("input").get<std::string>(),
+                       test.at("base").is_string() ? test["base"].get<std::string>() : "\x01null"};
+      },
+      check_url_case);
 }
 
 TEST_F(UrlConformance, ToAscii) {
-  SkipList skips(skip_file_, "toascii");
-  Tally tally;
-  for (const json& test : read_json(data("toascii.json"))) {
-    if (!test.is_object()) continue;
-    record(tally, skips, {test.at("input").get<std::string>(), "\x01null"},
-           check_toascii_case(test));
-  }
-  skips.expect_all_seen();
-  tally.print("toascii");
-  EXPECT_GT(tally.total, 0);
+  run_file("toascii.json", "toascii", input_key, check_toascii_case);
 }
 
 TEST_F(UrlConformance, PercentEncoding) {
-  SkipList skips(skip_file_, "percent-encoding");
-  Tally tally;
-  for (const json& test : read_json(data("percent-encoding.json"))) {
-    if (!test.is_object()) continue;
-    record(tally, skips, {test.at("input").get<std::string>(), "\x01null"},
-           check_percent_encoding_case(test));
-  }
-  skips.expect_all_seen();
-  tally.print("percent-encoding");
-  EXPECT_GT(tally.total, 0);
+  run_file("percent-encoding.json", "percent-encoding", input_key, check_percent_encoding_case);
 }
 
 TEST_F(UrlConformance, IdnaTestV2) {
-  SkipList skips(skip_file_, "IdnaTestV2");
-  Tally tally;
-  for (const json& test : read_json(data("IdnaTestV2.json"))) {
-    if (!test.is_object()) continue;
-    const std::string input = test.at("input").get<std::string>();
-    // "https:///x" parses with host "x", so an empty domain cannot be checked through a URL.
-    if (input.empty()) continue;
-    record(tally, skips, {input, "\x01null"}, check_idna_case(test));
-  }
-  skips.expect_all_seen();
-  tally.print("IdnaTestV2");
-  EXPECT_GT(tally.total, 0);
+  run_file(
+      "IdnaTestV2.json", "IdnaTestV2",
+      [](const json& test) -> std::optional<CaseKey> {
+        // "https:///x" parses with host "x", so an empty domain cannot be checked through a URL.
+        if (test.at("input").get<std::string>().empty()) return std::nullopt;
+        return input_key(test);
+      },
+      check_idna_case);
 }
 
 }  // namespace
