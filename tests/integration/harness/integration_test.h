@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "private_bus.h"
 #include "program.h"
 #include "sandbox.h"
 #include "test_server.h"
+#include "test_support/private_bus.h"
 #include "tray_host.h"
 #include "wait.h"
 #include "x_windows.h"
@@ -39,7 +39,7 @@ class IntegrationTest : public ::testing::Test {
   std::optional<TrayItem> tray_item() const { return tray.wait_for_item(kStartLimit); }
 
   Sandbox sandbox;
-  PrivateBus bus{sandbox.root()};
+  test_support::PrivateBus bus{sandbox.root()};
   TrayHost tray{bus.address()};
   TestServer server;
   XWindows x;

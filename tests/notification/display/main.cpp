@@ -9,16 +9,14 @@
 #include <cstdlib>
 
 #include "harness.h"
-#include "private_bus.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   notify_test::prepare_environment();
-  // A test that hangs fails here, with its bus stopped, before the outer time limit.
+  // A test that hangs fails here, before the outer time limit; its bus ends with the process.
   std::signal(SIGALRM, [](int) {
     static const char message[] = "test timed out\n";
     (void)!write(2, message, sizeof message - 1);
-    notify_test::stop_private_bus();
     std::_Exit(3);
   });
   alarm(60);

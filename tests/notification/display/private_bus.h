@@ -1,6 +1,6 @@
 #pragma once
-// A session bus of the test's own: a dbus-daemon with no service files (so nothing is started on
-// demand) that ends with the test process.
+// The test process's session bus: a private dbus-daemon (see test_support::PrivateBus) that the
+// process's own code reaches through DBUS_SESSION_BUS_ADDRESS.
 
 #include <string>
 
@@ -12,8 +12,5 @@ std::string start_private_bus();
 
 // Points DBUS_SESSION_BUS_ADDRESS at a socket that does not exist: no bus can be reached.
 void point_at_missing_bus();
-
-// Ends the daemon, if one was started; runs at exit too.
-void stop_private_bus();
 
 }  // namespace notify_test

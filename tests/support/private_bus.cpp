@@ -1,4 +1,4 @@
-#include "private_bus.h"
+#include "test_support/private_bus.h"
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -7,11 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
-#include "g_holders.h"
-#include "sandbox.h"
-
-namespace integration {
+namespace test_support {
 namespace {
 
 void die_with_test(gpointer) {
@@ -33,31 +31,34 @@ constexpr char kConfig[] = R"(<!DOCTYPE busconfig PUBLIC
 </busconfig>
 )";
 
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "private bus: %s\n", message.c_str());
+  std::abort();
+}
+
 }  // namespace
 
 PrivateBus::PrivateBus(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
   const auto config = folder / "bus.conf";
-  write_file(config, kConfig);
+  if (!(std::ofstream(config) << kConfig)) fail("cannot write " + config.string());
   const std::string config_option = "--config-file=" + config.string();
   gchar* argv[] = {const_cast<gchar*>(DBUS_DAEMON), const_cast<gchar*>(config_option.c_str()),
                    const_cast<gchar*>("--nofork"), const_cast<gchar*>("--print-address=1"),
                    nullptr};
   gint out = -1;
-  GError* raw = nullptr;
+  GError* error = nullptr;
   if (!g_spawn_async_with_pipes(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, die_with_test,
-                                nullptr, &pid_, nullptr, &out, nullptr, &raw)) {
-    const GErrorPtr error(raw);
-    std::fprintf(stderr, "cannot start dbus-daemon: %s\n", message_of(error).c_str());
-    std::abort();
+                                nullptr, &pid_, nullptr, &out, nullptr, &error)) {
+    const std::string why = error->message;
+    g_error_free(error);
+    fail("cannot start dbus-daemon: " + why);
   }
   // The daemon prints its address as one line once it listens.
   char c = 0;
   while (read(out, &c, 1) == 1 && c != '\n') address_ += c;
   close(out);
-  if (address_.empty()) {
-    std::fprintf(stderr, "dbus-daemon printed no address\n");
-    std::abort();
-  }
+  if (address_.empty()) fail("dbus-daemon printed no address");
 }
 
 PrivateBus::~PrivateBus() {
@@ -66,4 +67,4 @@ PrivateBus::~PrivateBus() {
   g_spawn_close_pid(pid_);
 }
 
-}  // namespace integration
+}  // namespace test_support

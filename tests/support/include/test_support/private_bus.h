@@ -1,18 +1,18 @@
 #pragma once
-// A D-Bus session bus of the test's own: a dbus-daemon child that ends with the test. It starts
-// no services on demand, so nothing outside the test (an accessibility bus, a notification daemon)
-// joins it.
+// A D-Bus session bus of the test's own: a dbus-daemon child that ends with the test, however the
+// test ends. It starts no services on demand, so nothing outside the test (an accessibility bus,
+// a notification daemon) joins it.
 
 #include <glib.h>
 
 #include <filesystem>
 #include <string>
 
-namespace integration {
+namespace test_support {
 
 class PrivateBus {
  public:
-  // The bus's configuration file is written into the folder.
+  // The bus's configuration file is written into the folder, which is made if missing.
   explicit PrivateBus(const std::filesystem::path& folder);
   ~PrivateBus();
   PrivateBus(const PrivateBus&) = delete;
@@ -25,4 +25,4 @@ class PrivateBus {
   std::string address_;
 };
 
-}  // namespace integration
+}  // namespace test_support
