@@ -9,6 +9,7 @@
 #include "harness.h"
 #include "private_bus.h"
 #include "stand_in_server.h"
+#include "test_support/loopback_server.h"
 #include "trellis/badge.h"
 #include "trellis/notification.h"
 
@@ -54,7 +55,7 @@ const json kRefusedSettings = {{"error", "Command get_settings not allowed by AC
 TEST(NotificationGrants, LoopbackPageIsRefused) {
   notify_test::start_private_bus();
   notify_test::StandInServer server;
-  notify_test::LoopbackServer http(std::map<std::string, std::string>{{"/", kRemotePage}});
+  test_support::LoopbackServer http({{"/", {"text/html", kRemotePage, {}}}});
   auto app = notify_test::build_app(
       real_context(), both_plugins(), [](trellis::Invocation& call) { call.resolve(nullptr); },
       [&](trellis::App& app) -> trellis::Status {

@@ -154,40 +154,4 @@ void on_title_report(const trellis::Window& window, std::function<void(const jso
       [](gpointer data, GClosure*) { delete static_cast<Report*>(data); }, GConnectFlags{});
 }
 
-LoopbackServer::LoopbackServer(std::map<std::string, std::string> pages)
-    : pages_(std::move(pages)) {
-  server_ = soup_server_new(nullptr, nullptr);
-  soup_server_add_handler(server_, nullptr, handle, this, nullptr);
-  GError* error = nullptr;
-  if (!soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
-    std::fprintf(stderr, "cannot listen: %s\n", error->message);
-    std::abort();
-  }
-  GSList* uris = soup_server_get_uris(server_);
-  port_ = static_cast<unsigned>(g_uri_get_port(static_cast<GUri*>(uris->data)));
-  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-}
-
-LoopbackServer::~LoopbackServer() {
-  soup_server_disconnect(server_);
-  g_object_unref(server_);
-}
-
-std::string LoopbackServer::url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
-}
-
-void LoopbackServer::handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
-                            gpointer data) {
-  auto* self = static_cast<LoopbackServer*>(data);
-  auto it = self->pages_.find(path);
-  if (it == self->pages_.end()) {
-    soup_server_message_set_status(message, 404, nullptr);
-    return;
-  }
-  soup_server_message_set_status(message, 200, nullptr);
-  soup_server_message_set_response(message, "text/html", SOUP_MEMORY_COPY, it->second.data(),
-                                   it->second.size());
-}
-
 }  // namespace notify_test

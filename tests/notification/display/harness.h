@@ -1,9 +1,7 @@
 #pragma once
 // The small world of the notification display tests: a private home, a test context whose pages
-// carry the real page API scripts, a loopback HTTP server, and ways to call a plugin's command as
-// the bridge would and wait for the answer on the main context.
-
-#include <libsoup/soup.h>
+// carry the real page API scripts, and ways to call a plugin's command as the bridge would and wait
+// for the answer on the main context.
 
 #include <filesystem>
 #include <functional>
@@ -81,20 +79,5 @@ void on_title_report(const trellis::Window& window,
                      std::function<void(const nlohmann::json&)> on_report);
 
 // ---- loopback HTTP ------------------------------------------------------------------------
-
-// A libsoup server on 127.0.0.1 on the main context, serving fixed HTML pages.
-class LoopbackServer {
- public:
-  explicit LoopbackServer(std::map<std::string, std::string> pages);
-  ~LoopbackServer();
-  std::string url(const std::string& path) const;
-
- private:
-  static void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
-                     gpointer self);
-  std::map<std::string, std::string> pages_;
-  SoupServer* server_ = nullptr;
-  unsigned port_ = 0;
-};
 
 }  // namespace notify_test

@@ -2,7 +2,6 @@
 // The small world of the display tests: a private home per test, checks, a stand-in context with
 // its own pages and grants, a loopback HTTP server and re-running this program as a child.
 
-#include <libsoup/soup.h>
 
 #include <filesystem>
 #include <functional>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "test_support/loopback_server.h"
 #include "trellis/app.h"
 #include "trellis/command.h"
 #include "trellis/context.h"
@@ -104,29 +104,8 @@ const TestAssets& assets_of(const trellis::App& app);
 
 // ---- loopback HTTP -----------------------------------------------------------------------
 
-struct Route {
-  std::string content_type;
-  std::string body;
-  std::map<std::string, std::string> headers;
-};
-
-// A libsoup server on 127.0.0.1 on the main context, serving fixed routes and counting hits.
-class LoopbackServer {
- public:
-  explicit LoopbackServer(std::map<std::string, Route> routes);
-  ~LoopbackServer();
-  std::string url(const std::string& path) const;
-  std::string url_on(const std::string& host, const std::string& path) const;
-  int hits(const std::string& path) const;
-
- private:
-  static void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
-                     gpointer self);
-  std::map<std::string, Route> routes_;
-  std::map<std::string, int> hits_;
-  SoupServer* server_ = nullptr;
-  unsigned port_ = 0;
-};
+using test_support::LoopbackServer;
+using test_support::Route;
 
 // ---- children ----------------------------------------------------------------------------
 
