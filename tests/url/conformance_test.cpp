@@ -174,12 +174,22 @@ std::string check_url_case(const json& test) {
   return problem;
 }
 
-std::string check_toascii_case(const json& test) {
+// A domain case: the input as the host of an https URL, its expected host or failure. With
+// `check_href`, the whole serialized URL must carry the expected host too.
+std::string check_domain_case(const json& test, bool check_href) {
   const auto url = parse_exact("https://" + test.at("input").get<std::string>() + "/x", nullptr);
   if (test.at("output").is_null()) return url ? "host " + url->host() + ", expected failure" : "";
   const std::string expected = test["output"].get<std::string>();
   if (!url) return "failed, expected " + expected;
-  return url->host() == expected ? "" : "host <" + url->host() + "> not <" + expected + ">";
+  if (url->host() != expected) return "host <" + url->host() + "> not <" + expected + ">";
+  if (check_href && url->href() != "https://" + expected + "/x") {
+    return "href is <" + url->href() + ">";
+  }
+  return "";
+}
+
+std::string check_toascii_case(const json& test) {
+  return check_domain_case(test, false);
 }
 
 // Both the query and the fragment of a parsed URL are encoded as UTF-8: this program has no
@@ -196,13 +206,7 @@ std::string check_percent_encoding_case(const json& test) {
 }
 
 std::string check_idna_case(const json& test) {
-  const auto url = parse_exact("https://" + test.at("input").get<std::string>() + "/x", nullptr);
-  if (test.at("output").is_null()) return url ? "host " + url->host() + ", expected failure" : "";
-  const std::string expected = test["output"].get<std::string>();
-  if (!url) return "failed, expected " + expected;
-  if (url->host() != expected) return "host <" + url->host() + "> not <" + expected + ">";
-  if (url->href() != "https://" + expected + "/x") return "href is <" + url->href() + ">";
-  return "";
+  return check_domain_case(test, true);
 }
 
 class UrlConformance : public ::testing::Test {
