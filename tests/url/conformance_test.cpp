@@ -5,12 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -20,64 +16,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "conformance_data.h"
 #include "whatwg/url.h"
 
 namespace {
 
 using nlohmann::json;
 
-bool is_hex4(std::string_view text) {
-  return text.size() >= 4 && std::all_of(text.begin(), text.begin() + 4, [](char c) {
-           return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-         });
-}
-
-// The data holds lone surrogates ("\ud900"), which a browser turns into U+FFFD on the way into
-// the URL parser; so does this, as the JSON reader refuses them.
-std::string replace_lone_surrogates(std::string_view text) {
-  const auto escape_at = [&](std::size_t i) -> int {
-    if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u' ||
-        !is_hex4(text.substr(i + 2)))
-      return -1;
-    return std::stoi(std::string(text.substr(i + 2, 4)), nullptr, 16);
-  };
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i++];
-      continue;
-    }
-    const int unit = escape_at(i);
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      const int next = escape_at(i + 6);
-      if (next >= 0xDC00 && next <= 0xDFFF) {
-        out.append(text.substr(i, 12));
-        i += 12;
-      } else {
-        out += "\\uFFFD";
-        i += 6;
-      }
-    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      out += "\\uFFFD";
-      i += 6;
-    } else {
-      out.append(text.substr(i, 2));  // any other escape, including an escaped backslash
-      i += 2;
-    }
-  }
-  return out;
-}
-
-json read_json(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) {
-    ADD_FAILURE() << "cannot read " << path;
-    return json::array();
-  }
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return json::parse(replace_lone_surrogates(text));
-}
+using conformance::read_json;
 
 // Parses from a heap buffer of exactly the input's size, so that AddressSanitizer sees any
 // read past its end.

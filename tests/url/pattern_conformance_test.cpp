@@ -6,19 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
+#include "conformance_data.h"
 #include "whatwg/url.h"
 #include "whatwg/url_pattern.h"
 
@@ -26,59 +25,8 @@ namespace {
 
 using nlohmann::json;
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) ADD_FAILURE() << "cannot read " << path;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool is_hex4(std::string_view text, std::size_t at) {
-  if (at + 4 > text.size()) return false;
-  for (std::size_t i = at; i < at + 4; ++i) {
-    if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-  }
-  return true;
-}
-
-// The data holds lone surrogates ("\ud83d \udeb2"), which the JavaScript harness hands over as
-// U+FFFD after its string conversion. The JSON reader refuses them, so they become "\ufffd" first.
-std::string replace_lone_surrogates(const std::string& text) {
-  auto surrogate_at = [&](std::size_t at) -> unsigned {
-    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u' || !is_hex4(text, at + 2))
-      return 0;
-    return static_cast<unsigned>(std::stoul(text.substr(at + 2, 4), nullptr, 16));
-  };
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      out += text[i];
-      continue;
-    }
-    const unsigned unit = surrogate_at(i);
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      const unsigned next = surrogate_at(i + 6);
-      if (next >= 0xDC00 && next <= 0xDFFF) {
-        out += text.substr(i, 12);
-        i += 11;
-      } else {
-        out += "\\ufffd";
-        i += 5;
-      }
-    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      out += "\\ufffd";
-      i += 5;
-    } else {
-      // Any other escape, "\\" included, is copied whole so that its second character is not
-      // read as the start of another escape.
-      out += text.substr(i, 2);
-      ++i;
-    }
-  }
-  return out;
-}
+using conformance::read_json;
+using conformance::read_text;
 
 // A string in a heap buffer of exactly its size, so that AddressSanitizer sees any read past it.
 class ExactBuffer {
@@ -343,8 +291,8 @@ class SkipList {
 };
 
 TEST(UrlPatternConformance, UrlPatternTestData) {
-  const json data = json::parse(replace_lone_surrogates(
-      read_text(std::string(QUENLODAR_CONFORMANCE_DIR) + "/wpt/urlpatterntestdata.json")));
+  const json data =
+      read_json(std::string(QUENLODAR_CONFORMANCE_DIR) + "/wpt/urlpatterntestdata.json");
   SkipList skips(json::parse(read_text(URL_PATTERN_SKIP_LIST)));
   int total = 0;
   int passed = 0;

@@ -1,0 +1,22 @@
+#pragma once
+// Reading the web-platform-tests data files that the conformance tests run.
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace conformance {
+
+// The file's text; an unreadable file is a test failure and gives the empty text.
+std::string read_text(const std::string& path);
+
+// The data holds lone surrogates ("\ud900"), which a browser turns into U+FFFD on the way into
+// the URL parser and the JavaScript harness hands over as U+FFFD; the JSON reader refuses them, so
+// they become "\uFFFD" first. Surrogate pairs and every other escape are copied as they are.
+std::string replace_lone_surrogates(std::string_view text);
+
+// The file parsed as JSON after replace_lone_surrogates; an unreadable file gives an empty array.
+nlohmann::json read_json(const std::string& path);
+
+}  // namespace conformance
