@@ -14,6 +14,8 @@
     for (const [key, section] of Object.entries(sections)) {
       section.hidden = key !== name;
     }
+    // Some web views leave focus on a control that has just been hidden.
+    if (document.activeElement?.closest('[hidden]')) document.activeElement.blur();
   }
 
   // The host as the user knows it: with the port when it is not the scheme's default.
@@ -54,15 +56,22 @@
     }
     byId('offline-host').textContent = host;
     show('offline');
+    byId('retry').focus();
   }
 
   function openChooser() {
-    for (const radio of sections.chooser.elements.server) {
+    const radios = sections.chooser.elements.server;
+    for (const radio of radios) {
       if (radio.value === settings.server) radio.checked = true;
     }
     byId('custom-url').value = settings.customUrl ?? '';
     byId('chooser-error').hidden = true;
     show('chooser');
+    ([...radios].find((radio) => radio.checked) ?? radios[0]).focus();
+  }
+
+  function chooseCustom() {
+    sections.chooser.querySelector('input[name="server"][value="custom"]').checked = true;
   }
 
   async function saveChooser(event) {
@@ -98,8 +107,11 @@
     byId('show-chooser').addEventListener('click', () => openChooser());
     byId('cancel-chooser').addEventListener('click', () => connect());
     sections.chooser.addEventListener('submit', saveChooser);
-    byId('custom-url').addEventListener('focus', () => {
-      sections.chooser.querySelector('input[name="server"][value="custom"]').checked = true;
+    // Not on focus: tabbing through the field on the way to "Connect" must keep the choice.
+    byId('custom-url').addEventListener('input', chooseCustom);
+    byId('custom-url').addEventListener('click', chooseCustom);
+    document.addEventListener('keydown', (event) => {
+      if (event.key === 'Escape' && !event.isComposing && !sections.chooser.hidden) connect();
     });
     window.addEventListener('online', () => {
       if (!sections.offline.hidden) connect();

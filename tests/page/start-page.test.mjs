@@ -15,6 +15,9 @@ import {
 const NO_API_TEXT = 'Open this page from the Quenlodar desktop app.';
 const submit = '#chooser button[type="submit"]';
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const radio = (value) => `input[name="server"][value="${value}"]`;
+const checkedRadio = (start) =>
+  start.page.evaluate(() => document.querySelector('input[name="server"]:checked')?.value ?? null);
 
 let browser;
 let pages;
@@ -206,12 +209,6 @@ describe('the "online" event', () => {
 });
 
 describe('chooser', () => {
-  const radio = (value) => `input[name="server"][value="${value}"]`;
-  const checkedRadio = (start) =>
-    start.page.evaluate(
-      () => document.querySelector('input[name="server"]:checked')?.value ?? null,
-    );
-
   test('?choose=1 opens it at once with the stored choice', async () => {
     const settings = settingsView({
       server: 'staging',
@@ -230,13 +227,13 @@ describe('chooser', () => {
     });
   });
 
-  test('focusing the address selects "Other address"; a preset then sends no address', async () => {
+  test('clicking the address selects "Other address"; a preset then sends no address', async () => {
     await withHealth({}, async (health) => {
       const settings = settingsView({ customUrl: 'https://old.example.com', staging: health.url });
       await withPage({ settings, query: '?choose=1' }, async (start) => {
         await start.page.locator('#chooser').waitFor();
         assert.equal(await checkedRadio(start), 'production');
-        await start.page.focus('#custom-url');
+        await start.page.click('#custom-url');
         assert.equal(await checkedRadio(start), 'custom');
 
         await start.page.check(radio('staging'));
@@ -275,6 +272,7 @@ describe('chooser', () => {
       await withPage(
         { settings: settingsView(), query: '?choose=1', rejectSetServer },
         async (start) => {
+          await start.page.check(radio('custom'));
           await start.page.fill('#custom-url', field);
           await start.page.click(submit);
           await start.page.locator('#chooser-error').waitFor();
@@ -319,6 +317,171 @@ describe('chooser', () => {
       assert.equal(await start.page.inputValue('#custom-url'), custom);
       assert.equal(await checkedRadio(start), 'custom');
     });
+  });
+});
+
+describe('at the keyboard and with a screen reader', () => {
+  // What has the keyboard focus: "radio <value>", an id, a button's text or "body"; an element on
+  // a hidden screen is reported as such.
+  const focused = (start) =>
+    start.page.evaluate(() => {
+      const element = document.activeElement;
+      if (element === document.body) return 'body';
+      const name =
+        element.name === 'server'
+          ? `radio ${element.value}`
+          : element.id || element.textContent.trim();
+      return element.closest('[hidden]') ? `${name} (hidden)` : name;
+    });
+  const press = async (start, keys) => {
+    for (const key of keys) await start.page.keyboard.press(key);
+  };
+
+  test('arrowing to Staging and tabbing past the address to Connect sends Staging', async () => {
+    await withHealth({}, async (health) => {
+      const settings = settingsView({ customUrl: 'https://old.example.com', staging: health.url });
+      await withPage({ settings, query: '?choose=1' }, async (start) => {
+        await start.page.focus('input[name="server"]:checked');
+        await press(start, ['ArrowDown', 'Tab']);
+        assert.equal(await focused(start), 'custom-url');
+        await press(start, ['Tab', 'Enter']);
+        await start.waitForCall('set_server');
+        const [call] = await start.calls('set_server');
+        assert.deepEqual(call.args, { server: 'staging', customUrl: null });
+        await start.waitForCall('open_server');
+        assert.equal(await start.text('#connecting-text'), `Connecting to ${health.host}\u2026`);
+        assert.equal(await focused(start), 'body');
+      });
+    });
+  });
+
+  const typedAddresses = [
+    {
+      name: 'after arrowing to "Other address"',
+      keys: ['ArrowDown', 'ArrowDown', 'Tab'],
+      selected: 'custom',
+    },
+    { name: 'straight after tabbing into the field', keys: ['Tab'], selected: 'production' },
+  ];
+  for (const { name, keys, selected } of typedAddresses) {
+    test(`a bare host typed ${name} is sent as typed`, async () => {
+      await withPage({ settings: settingsView(), query: '?choose=1' }, async (start) => {
+        await start.page.focus('input[name="server"]:checked');
+        await press(start, keys);
+        assert.equal(await checkedRadio(start), selected);
+        await start.page.keyboard.type('example.org');
+        assert.equal(await checkedRadio(start), 'custom');
+        await press(start, ['Enter']);
+        await start.waitForCall('set_server');
+        const [call] = await start.calls('set_server');
+        assert.deepEqual(call.args, { server: 'custom', customUrl: 'example.org' });
+      });
+    });
+  }
+
+  test('text left in the address does not stop Enter from sending Staging', async () => {
+    await withHealth({}, async (health) => {
+      const settings = settingsView({ staging: health.url });
+      await withPage({ settings, query: '?choose=1' }, async (start) => {
+        await start.page.fill('#custom-url', 'quenlodar.example.com');
+        await start.page.check(radio('staging'));
+        await press(start, ['Enter']);
+        await start.waitForCall('set_server');
+        const [call] = await start.calls('set_server');
+        assert.deepEqual(call.args, { server: 'staging', customUrl: null });
+        await start.waitForCall('open_server');
+      });
+    });
+  });
+
+  const chooserFocus = [
+    { name: 'the stored choice', server: 'staging', expected: 'radio staging' },
+    {
+      name: 'the first option when none is stored',
+      server: 'retired',
+      expected: 'radio production',
+    },
+  ];
+  for (const { name, server, expected } of chooserFocus) {
+    test(`the chooser focuses ${name}`, async () => {
+      const settings = { ...settingsView(), server };
+      await withPage({ settings, query: '?choose=1' }, async (start) => {
+        await start.page.locator('#chooser').waitFor();
+        assert.equal(await focused(start), expected);
+      });
+    });
+  }
+
+  test('focus follows the screens, and Escape leaves the chooser and connects again', async () => {
+    await withHealth({ mode: 'drop' }, async (health) => {
+      const settings = settingsView({ serverUrl: `${health.url}/` });
+      await withPage({ settings }, async (start) => {
+        await start.page.locator('#offline').waitFor();
+        assert.equal(await focused(start), 'retry');
+        await press(start, ['Tab', 'Enter']);
+        assert.deepEqual(await start.visibleSection(), ['chooser']);
+        assert.equal(await focused(start), 'radio production');
+
+        health.mode = 'hang';
+        await press(start, ['Escape']);
+        assert.deepEqual(await start.visibleSection(), ['connecting']);
+        assert.equal(await focused(start), 'body');
+        while (health.requests.length < 2) await pause(20);
+        assert.deepEqual(await start.calls('set_server'), []);
+      });
+    });
+  });
+
+  test('the status texts are polite live regions and the refusal an alert', async () => {
+    await withHealth({ mode: 'hang' }, async (health) => {
+      await withPage({ settings: settingsView({ serverUrl: `${health.url}/` }) }, async (start) => {
+        while (health.requests.length === 0) await pause(20);
+        assert.equal(
+          await start.page.getByRole('status').textContent(),
+          `Connecting to ${health.host}\u2026`,
+        );
+      });
+    });
+    const unreachable = await closedAddress();
+    await withPage({ settings: settingsView({ serverUrl: `${unreachable}/` }) }, async (start) => {
+      await start.page.locator('#offline').waitFor();
+      const host = unreachable.slice('http://'.length);
+      assert.equal(await start.page.getByRole('status').textContent(), `Can't reach ${host}.`);
+    });
+    const refusal = "Couldn't save the server: <no config folder> on this system";
+    await withPage(
+      { settings: settingsView(), query: '?choose=1', rejectSetServer: refusal },
+      async (start) => {
+        await start.page.getByRole('textbox', { name: 'Other address' }).fill('example.org');
+        await start.page.click(submit);
+        await start.page.locator('#chooser-error').waitFor();
+        assert.equal(await start.page.getByRole('alert').textContent(), refusal);
+        assert.equal(await start.page.getByRole('status').count(), 0);
+      },
+    );
+  });
+
+  test('at the smallest window the card clears the version line, error shown', async () => {
+    const rejectSetServer = "Enter the server's address.";
+    await withPage(
+      { settings: settingsView(), query: '?choose=1', rejectSetServer },
+      async (start) => {
+        await start.page.setViewportSize({ width: 960, height: 600 });
+        await start.page.click(submit);
+        await start.page.locator('#chooser-error').waitFor();
+        const { card, version, scrolls } = await start.page.evaluate(() => ({
+          card: document.querySelector('.card').getBoundingClientRect().toJSON(),
+          version: document.getElementById('version').getBoundingClientRect().toJSON(),
+          scrolls: document.documentElement.scrollHeight > innerHeight,
+        }));
+        assert.ok(
+          card.bottom <= version.top,
+          `card ends at ${card.bottom}, version starts at ${version.top}`,
+        );
+        assert.ok(version.bottom <= 600 - 12, `version ends at ${version.bottom}`);
+        assert.equal(scrolls, false);
+      },
+    );
   });
 });
 
