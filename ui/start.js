@@ -14,8 +14,6 @@
     for (const [key, section] of Object.entries(sections)) {
       section.hidden = key !== name;
     }
-    // Some web views leave focus on a control that has just been hidden.
-    if (document.activeElement?.closest('[hidden]')) document.activeElement.blur();
   }
 
   // The host as the user knows it: with the port when it is not the scheme's default.
