@@ -7,6 +7,8 @@
 //     READY.released, and keeps running until it is killed.
 //   single_instance_probe APP_ID vanish READY
 //     Claims the instance, writes READY, and ends the process without replying at the first call.
+//   single_instance_probe APP_ID hang READY
+//     Claims the instance, writes READY, and never answers a later start: its callback blocks.
 //   single_instance_probe APP_ID claim [ARGS...]
 //     Claims the instance; a later start exits 0 inside claim(). Otherwise prints "primary" or
 //     "alone" and exits 0.
@@ -84,6 +86,14 @@ int main(int argc, char** argv) {
     touch(argv[3]);
     for (;;) pause();
   }
+  if (argc >= 4 && std::string(argv[2]) == "hang") {
+    auto instance = trellis::SingleInstance::claim(argv[1], [](auto, auto) {
+      for (;;) pause();
+    });
+    if (!instance->is_primary()) return 3;
+    touch(argv[3]);
+    for (;;) pause();
+  }
   if (argc >= 3 && std::string(argv[2]) == "claim") {
     auto instance = trellis::SingleInstance::claim(argv[1], [](auto, auto) {});
     std::puts(instance->is_primary() ? "primary" : "alone");
@@ -91,7 +101,7 @@ int main(int argc, char** argv) {
   }
   std::fputs(
       "usage: single_instance_probe APP_ID serve LOG READY [N] | APP_ID vanish READY | "
-      "APP_ID claim [ARGS]\n",
+      "APP_ID hang READY | APP_ID claim [ARGS]\n",
       stderr);
   return 2;
 }

@@ -219,4 +219,24 @@ TEST_F(SingleInstanceTest, AStartWhoseOwnerVanishesDuringTheHandOverTakesTheName
   EXPECT_TRUE(exited_with(si_test::wait_for(first, 5s), 0));
 }
 
+TEST_F(SingleInstanceTest, ASecondStartGivesUpOnAFirstThatNeverAnswers) {
+  const pid_t first =
+      si_test::start({{PROBE, kAppId, "hang", ready_file()}, bus_env(), "", dir_ + "/hang.out"});
+  running_.push_back(first);
+  ASSERT_TRUE(si_test::wait_for_file(ready_file(), 10s));
+
+  const auto started = std::chrono::steady_clock::now();
+  const Launch second = claim_launch({"x"}, dir_ + "/second.out");
+  const auto ended = si_test::wait_for(si_test::start(second), 60s);
+  const auto waited = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(ended) << "the second start still waited after 60 s";
+  EXPECT_TRUE(ended->exited);
+  EXPECT_NE(ended->code, 0);
+  EXPECT_GE(waited, 20s);
+  const std::string output = si_test::read_file(second.output_file);
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+  EXPECT_NE(output.find("did not answer"), std::string::npos) << output;
+  EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0);
+}
+
 }  // namespace

@@ -58,7 +58,11 @@ NameRequest request_name(GDBusConnection* connection, const std::string& name) {
                                                             : NameRequest::Taken;
 }
 
-enum class HandOver { Delivered, OwnerGone, Failed };
+// How long a later start waits for the running instance to take its command line. Past it, the
+// running instance is taken for stuck: running alone would open a second window, so the start ends.
+constexpr int kHandOverTimeoutMs = 25000;
+
+enum class HandOver { Delivered, OwnerGone, Failed, TimedOut };
 
 // The owner can vanish between our RequestName and this call (it quit, crashed or released the
 // name): then the bus knows no owner, or the owner left without replying, or it had already taken
@@ -85,13 +89,13 @@ HandOver hand_over(GDBusConnection* connection, const std::string& name, const s
   for (const auto& argument : argv) g_variant_builder_add(&arguments, "s", argument.c_str());
 
   GErrorOut error;
-  // No time limit: the running instance answers once its callback has taken the arguments, and a
-  // start that gave up early would open a second window.
+  // The running instance answers once its callback has taken the arguments.
   GVariantPtr reply(g_dbus_connection_call_sync(
       connection, name.c_str(), path.c_str(), kSingleInstanceInterface.data(),
       kSingleInstanceMethod.data(), g_variant_new("(ass)", &arguments, cwd.c_str()), nullptr,
-      G_DBUS_CALL_FLAGS_NO_AUTO_START, G_MAXINT, nullptr, error.out()));
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, kHandOverTimeoutMs, nullptr, error.out()));
   if (reply) return HandOver::Delivered;
+  if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) return HandOver::TimedOut;
   return owner_went_away(error.get()) ? HandOver::OwnerGone : HandOver::Failed;
 }
 
@@ -258,6 +262,13 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(std::string_view app_ident
       service->shut_down();
       service.reset();
       std::exit(0);
+    }
+    if (result == HandOver::TimedOut) {
+      service->shut_down();
+      std::fprintf(stderr,
+                   "single instance: the running instance (%s) did not answer within %d seconds\n",
+                   service->name.c_str(), kHandOverTimeoutMs / 1000);
+      std::exit(1);
     }
     if (result == HandOver::Failed) break;
   }

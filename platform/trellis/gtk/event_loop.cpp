@@ -1,6 +1,8 @@
 // The GTK event loop: ready and setup, run events, exit requests and the exit itself.
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,20 @@ void on_ready(App app) {
   }
   RunEvent event = RunEvent::ready();
   dispatch_run_event(app, event);
+}
+
+// The end of the desktop session (SIGTERM, SIGHUP) and an interrupt are quits: the exit work
+// runs as after an exit request with code 0.
+void end_on_signals(const App& app) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    g_unix_signal_add_full(
+        G_PRIORITY_HIGH, signal,
+        [](gpointer data) -> gboolean {
+          gtk::guard("signal", [data] { request_exit(*static_cast<App*>(data), 0); });
+          return G_SOURCE_CONTINUE;
+        },
+        new App(app), [](gpointer data) { delete static_cast<App*>(data); });
+  }
 }
 
 [[noreturn]] void exit_process(int code) {
@@ -81,6 +97,7 @@ void App::run(RunEventHandler on_event) const {
   core.on_run_event = std::move(on_event);
   core.loop.reset(g_main_loop_new(nullptr, FALSE));
   core.loop_state = gtk::LoopState::Running;
+  gtk::end_on_signals(*this);
 
   auto* ready = new App(*this);
   g_idle_add_full(
@@ -93,6 +110,9 @@ void App::run(RunEventHandler on_event) const {
 
   g_main_loop_run(core.loop.get());
   core.loop_state = gtk::LoopState::Ended;
+  // Threads that wait on the loop (a second start reading the window's address) get their answer
+  // now: the plugins' exit work may wait for those threads.
+  gtk::close_main_thread_queue();
 
   App app(*this);
   gtk::guard("exit", [&] {

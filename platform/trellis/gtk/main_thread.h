@@ -13,7 +13,7 @@ void mark_main_thread();
 bool on_main_thread();
 
 // Queues `task` on the default main context. It always runs later on the main loop, never on the
-// calling thread; when the loop never runs it again, the task is dropped unrun.
+// calling thread; once the queue is closed, it is dropped unrun at once.
 void post_to_main(std::function<void()> task);
 
 // Like post_to_main, but the task waits until the main loop has nothing more urgent to do.
@@ -21,6 +21,10 @@ void post_to_main_when_idle(std::function<void()> task);
 
 // Runs `task` at once on the main thread, else posts it.
 void run_on_main(std::function<void()> task);
+
+// The loop has stopped running for good: drops every task still queued and every one posted from
+// now on, so that nobody waits for an answer that will never come. Main thread.
+void close_main_thread_queue();
 
 // Runs `task` on the main thread and waits for its answer; none when the task was dropped unrun.
 template <class R>

@@ -69,7 +69,7 @@ Result<TrayIcon> Tray::create(const App& app, TrayIconBuilder::Spec spec) {
   if (tray->spec_.icon) {
     auto file = write_tray_image(tray->spec_.id, *tray->spec_.icon);
     if (!file) return file.error();
-    tray->icon_file_ = file.value();
+    tray->icon_file_ = std::move(file.value());
   }
   {
     std::lock_guard lock(app.core().trays_mutex);

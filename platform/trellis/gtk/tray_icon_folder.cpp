@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -21,17 +22,25 @@ std::mutex folder_mutex;
 std::optional<std::filesystem::path> folder;  // guarded by folder_mutex
 unsigned counter = 0;                         // guarded by folder_mutex
 
-Result<std::filesystem::path> private_folder() {
-  if (folder) return *folder;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::filesystem::path parent =
-      runtime != nullptr && runtime[0] == '/' ? runtime : g_get_tmp_dir();
+Result<std::filesystem::path> make_folder_in(const std::filesystem::path& parent) {
   std::string pattern = (parent / "trellis-tray-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     return Error{"cannot make a folder for the tray icon in " + parent.string() + ": " +
                  std::strerror(errno)};
   }
-  folder = pattern;
+  return std::filesystem::path(pattern);
+}
+
+// XDG_RUNTIME_DIR may name a folder that is gone or not ours (a stale variable after the session
+// ended, `sudo -E`): the temporary folder is then the next best place.
+Result<std::filesystem::path> private_folder() {
+  if (folder) return *folder;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  Result<std::filesystem::path> made = Error{"XDG_RUNTIME_DIR is not set"};
+  if (runtime != nullptr && runtime[0] == '/') made = make_folder_in(runtime);
+  if (!made) made = make_folder_in(g_get_tmp_dir());
+  if (!made) return made.error();
+  folder = made.value();
   return *folder;
 }
 
@@ -47,21 +56,28 @@ std::string file_stem(std::string_view id) {
 
 }  // namespace
 
-Result<std::filesystem::path> write_tray_image(std::string_view tray_id, const TrayImage& image) {
+Result<std::optional<std::filesystem::path>> write_tray_image(std::string_view tray_id,
+                                                              const TrayImage& image) {
   auto pixbuf = pixbuf_from_rgba(image.rgba, image.width, image.height);
   if (!pixbuf) return Error{"the tray icon's pixels do not match its size"};
   std::lock_guard lock(folder_mutex);
   auto dir = private_folder();
-  if (!dir) return dir.error();
+  // A tray without its image still carries its menu, which is what the program needs of it.
+  if (!dir) {
+    std::fprintf(stderr, "trellis: the tray icon goes without its image: %s\n",
+                 dir.error().message.c_str());
+    return std::optional<std::filesystem::path>();
+  }
   // A new name for each image: the indicator caches icons by name.
   const auto path = dir.value() / (file_stem(tray_id) + "-" + std::to_string(++counter) + ".png");
   GError* error = nullptr;
   if (!gdk_pixbuf_save(pixbuf.get(), path.c_str(), "png", &error, nullptr)) {
-    std::string message = error != nullptr ? error->message : "unknown error";
+    std::fprintf(stderr, "trellis: the tray icon goes without its image: cannot write %s: %s\n",
+                 path.c_str(), error != nullptr ? error->message : "unknown error");
     g_clear_error(&error);
-    return Error{"cannot write the tray icon: " + message};
+    return std::optional<std::filesystem::path>();
   }
-  return path;
+  return std::optional<std::filesystem::path>(path);
 }
 
 void remove_tray_image_folder() {

@@ -1,6 +1,7 @@
 #pragma once
 // The tray icon images: PNG files in a folder that the process makes for itself with mkdtemp under
-// XDG_RUNTIME_DIR (else the temporary folder), so no other user can predict or replace them.
+// XDG_RUNTIME_DIR (else, or when that fails, the temporary folder), so no other user can predict
+// or replace them.
 
 #include <filesystem>
 #include <optional>
@@ -11,8 +12,11 @@
 
 namespace trellis::gtk {
 
-// Writes the image as a new PNG file in the private folder; answers its path.
-Result<std::filesystem::path> write_tray_image(std::string_view tray_id, const TrayImage& image);
+// Writes the image as a new PNG file in the private folder; answers its path, or none (after one
+// line on standard error) when no folder or file can be made. Pixels that do not match the image's
+// size are an error.
+Result<std::optional<std::filesystem::path>> write_tray_image(std::string_view tray_id,
+                                                              const TrayImage& image);
 
 // Removes the private folder and everything in it, when it was made.
 void remove_tray_image_folder();

@@ -58,7 +58,8 @@ class Window {
   Status show() const;
   Status unminimize() const;
   Status set_focus() const;
-  // The web view's current address; from another thread this waits for the main loop's answer.
+  // The web view's current address; from another thread this waits for the main loop's answer,
+  // and fails at once when the loop has ended or ends meanwhile.
   Result<whatwg::Url> url() const;
   bool is_visible() const;
 

@@ -35,7 +35,9 @@ class SingleInstance {
   // - no other instance: returns the primary instance, which serves later starts on a thread of
   //   its own until release();
   // - another instance owns the name: hands this process's command line (/proc/self/cmdline) and
-  //   working folder to it and ends the process with exit(0); this call does not return;
+  //   working folder to it and ends the process with exit(0); this call does not return; when the
+  //   running instance does not answer within 25 seconds, prints one line saying so and ends the
+  //   process with exit(1);
   // - no session bus, or it cannot be reached: returns a non-primary instance and this start runs
   //   alone;
   // - DBUS_SESSION_BUS_ADDRESS is not a valid D-Bus address: prints the reason and aborts.
