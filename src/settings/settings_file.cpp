@@ -12,6 +12,7 @@
 
 #include "settings/settings_json.h"
 #include "settings/unique_fd.h"
+#include "trellis/regular_file.h"
 
 namespace quenlodar {
 namespace {
@@ -100,22 +101,6 @@ std::optional<IoError> replace_content(const std::filesystem::path& path, std::s
   return error;
 }
 
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return std::nullopt;
-  std::string content;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    if (got == 0) return content;
-    content.append(chunk, static_cast<std::size_t>(got));
-  }
-}
-
 }  // namespace
 
 std::optional<std::filesystem::path> settings_file_path(const trellis::PathResolver& paths) {
@@ -141,7 +126,8 @@ std::optional<IoError> save_settings(const trellis::PathResolver& paths, const S
 Settings load_settings(const trellis::PathResolver& paths) {
   const auto path = settings_file_path(paths);
   if (!path) return Settings{};
-  const auto text = read_whole_file(*path);
+  // Only a regular file is read: a FIFO would block the start, /dev/zero would never end.
+  const auto text = trellis::read_regular_file(*path);
   if (!text) return Settings{};
   return read_settings_json(*text).value_or(Settings{});
 }

@@ -22,7 +22,8 @@ IoError no_config_folder_error();
 [[nodiscard]] std::optional<IoError> save_settings(const trellis::PathResolver& paths,
                                                    const Settings& settings);
 
-// The settings of the file; the defaults when it is missing, unreadable or damaged. Never writes.
+// The settings of the file; the defaults when it is missing, unreadable, damaged or not a regular
+// file. Never writes.
 Settings load_settings(const trellis::PathResolver& paths);
 
 }  // namespace quenlodar

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "settings/json_text.h"
+#include "settings/out_of_range_numbers.h"
 
 namespace quenlodar {
 
@@ -238,6 +239,8 @@ std::optional<Settings> read_settings_json(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF") || text.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
+  const auto holdable = without_out_of_range_numbers(text);
+  if (holdable) text = *holdable;
   SettingsSax sax;
   const bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &sax,
                                                 nlohmann::json::input_format_t::json,

@@ -1,6 +1,7 @@
 // The settings reader over every parsing case of JSONTestSuite, each embedded as the value of a
 // key that the reader skips: {"other": X, "server": "staging"}. A y_ case must give staging, an n_
-// case the defaults; an i_ case may give either but must not crash.
+// case the defaults; an i_ case may give either but must not crash, except that the i_number_
+// cases are grammatical numbers, only too large or too precise for a double, and give staging.
 //
 // None of the n_ cases turns valid through the embedding: an unclosed value swallows the comma,
 // the key or the closing brace that follows it, and a file that is just empty or white space
@@ -50,7 +51,7 @@ TEST(JsonTestSuite, EmbeddedCasesAreReadAsExpected) {
 
     ++total;
     bool as_expected = true;
-    if (name.starts_with("y_")) {
+    if (name.starts_with("y_") || name.starts_with("i_number_")) {
       as_expected = read == staging;
     } else if (name.starts_with("n_")) {
       as_expected = !read.has_value();

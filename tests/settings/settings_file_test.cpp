@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "temp_folder.h"
@@ -106,9 +107,28 @@ TEST_F(SettingsFile, LoadOfADamagedFileGivesDefaultsAndLeavesItUntouched) {
   }
 }
 
-TEST_F(SettingsFile, LoadOfAFolderInPlaceOfTheFileGivesDefaults) {
-  std::filesystem::create_directories(file_);
-  EXPECT_EQ(load_settings(paths_), Settings{});
+TEST_F(SettingsFile, LoadOfAnythingButARegularFileGivesDefaultsAtOnce) {
+  std::filesystem::create_directories(folder_);
+  const auto staging = home_.path() / "staging.json";
+  write_file(staging, "{\"server\":\"staging\"}");
+
+  // A FIFO without a writer would block the reader; /dev/zero would feed it without end.
+  const std::pair<const char*, std::function<void()>> odd[] = {
+      {"folder", [&] { std::filesystem::create_directory(file_); }},
+      {"fifo", [&] { ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0); }},
+      {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", file_); }},
+      {"dangling link", [&] { std::filesystem::create_symlink(home_.path() / "none", file_); }},
+  };
+  for (const auto& [name, make] : odd) {
+    std::filesystem::remove_all(file_);
+    make();
+    EXPECT_EQ(load_settings(paths_), Settings{}) << name;
+  }
+
+  // A link to a regular file is read as that file.
+  std::filesystem::remove_all(file_);
+  std::filesystem::create_symlink(staging, file_);
+  EXPECT_EQ(load_settings(paths_), (Settings{ServerPreset::Staging, std::nullopt}));
 }
 
 TEST_F(SettingsFile, LoadReadsAWholeLargeFile) {

@@ -62,9 +62,19 @@ std::shared_ptr<DesktopNotifications> DesktopNotifications::create() {
 }
 
 DesktopNotifications::~DesktopNotifications() {
-  if (connection_ && closed_subscription_ != 0) {
+  drop_connection();
+}
+
+void DesktopNotifications::drop_connection() {
+  if (!connection_) return;
+  if (closed_subscription_ != 0) {
     g_dbus_connection_signal_unsubscribe(connection_.get(), closed_subscription_);
   }
+  if (closed_handler_ != 0) g_signal_handler_disconnect(connection_.get(), closed_handler_);
+  closed_subscription_ = 0;
+  closed_handler_ = 0;
+  capabilities_known_ = false;
+  connection_.reset();
 }
 
 void DesktopNotifications::notify(const std::string& app_name, const Content& content,
@@ -79,9 +89,9 @@ void DesktopNotifications::notify(const std::string& app_name, const Content& co
     std::uint32_t replaced = 0;
     if (!content.tag.empty()) {
       auto same_tag =
-          std::find_if(self->active_.begin(), self->active_.end(),
+          std::find_if(self->active().begin(), self->active().end(),
                        [&](const Sent& sent) { return sent.content.tag == content.tag; });
-      if (same_tag != self->active_.end()) replaced = same_tag->id;
+      if (same_tag != self->active().end()) replaced = same_tag->id;
     }
     const std::string body = ready.markup ? escape_markup(content.body) : content.body;
     GVariant* parameters =
@@ -97,9 +107,7 @@ void DesktopNotifications::notify(const std::string& app_name, const Content& co
 }
 
 void DesktopNotifications::close(std::uint32_t id, DoneCallback done) {
-  const bool ours =
-      std::any_of(active_.begin(), active_.end(), [id](const Sent& sent) { return sent.id == id; });
-  if (!ours || !connection_) {
+  if (!active_.contains(id) || !connection_) {
     done();
     return;
   }
@@ -120,9 +128,33 @@ void DesktopNotifications::when_ready(ReadyCallback callback) {
   if (connection_) {
     query_capabilities();
   } else {
-    g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus,
-              new std::shared_ptr<DesktopNotifications>(shared_from_this()));
+    connect();
   }
+}
+
+// The session bus is found and connected to on a worker thread, as g_bus_get does, but the
+// connection is not the shared one.
+void DesktopNotifications::connect() {
+  GTask* task = g_task_new(nullptr, nullptr, on_bus,
+                           new std::shared_ptr<DesktopNotifications>(shared_from_this()));
+  g_task_run_in_thread(task, [](GTask* task, gpointer, gpointer, GCancellable*) {
+    GError* error = nullptr;
+    glib::GCharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    GDBusConnection* connection =
+        address
+            ? g_dbus_connection_new_for_address_sync(
+                  address.get(),
+                  static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                  nullptr, nullptr, &error)
+            : nullptr;
+    if (connection == nullptr) {
+      g_task_return_error(task, error);
+    } else {
+      g_task_return_pointer(task, connection, g_object_unref);
+    }
+  });
+  g_object_unref(task);
 }
 
 void DesktopNotifications::on_bus(GObject*, GAsyncResult* result, gpointer data) {
@@ -131,19 +163,31 @@ void DesktopNotifications::on_bus(GObject*, GAsyncResult* result, gpointer data)
   DesktopNotifications& self = **holder;
   guarded("connecting to the session bus", [&] {
     GError* raw = nullptr;
-    GDBusConnection* connection = g_bus_get_finish(result, &raw);
+    auto* connection =
+        static_cast<GDBusConnection*>(g_task_propagate_pointer(G_TASK(result), &raw));
     glib::GErrorPtr error(raw);
     if (connection == nullptr) {
       self.finish_preparing(Ready{nullptr, error ? error->message : "unknown error", false});
       return;
     }
     self.connection_.reset(connection);
+    g_dbus_connection_set_exit_on_close(connection, FALSE);
+    self.closed_handler_ = g_signal_connect_data(
+        connection, "closed", G_CALLBACK(on_connection_closed),
+        new std::weak_ptr<DesktopNotifications>(self.weak_from_this()),
+        [](gpointer data, GClosure*) { forget_weak(data); }, GConnectFlags{});
     self.closed_subscription_ = g_dbus_connection_signal_subscribe(
         connection, kServerName, kServerInterface, "NotificationClosed", kServerPath, nullptr,
         G_DBUS_SIGNAL_FLAGS_NONE, on_closed_signal,
         new std::weak_ptr<DesktopNotifications>(self.weak_from_this()), forget_weak);
     self.query_capabilities();
   });
+}
+
+void DesktopNotifications::on_connection_closed(GDBusConnection*, gboolean, GError*,
+                                                gpointer data) {
+  auto self = static_cast<std::weak_ptr<DesktopNotifications>*>(data)->lock();
+  if (self) guarded("noting the bus connection closed", [&] { self->drop_connection(); });
 }
 
 void DesktopNotifications::query_capabilities() {
@@ -170,6 +214,10 @@ void DesktopNotifications::on_capabilities(GObject* source, GAsyncResult* result
       g_free(capabilities);
       self.capabilities_known_ = true;
     }
+    if (!self.connection_) {
+      self.finish_preparing(Ready{nullptr, "the connection was closed", false});
+      return;
+    }
     self.finish_preparing(Ready{self.connection_.get(), {}, self.markup_});
   });
 }
@@ -192,7 +240,7 @@ void DesktopNotifications::on_notified(GObject* source, GAsyncResult* result, gp
     }
     guint32 id = 0;
     g_variant_get(reply.get(), "(u)", &id);
-    call->self->remember(call->replaced, id, call->content);
+    call->self->active_.remember(call->replaced, id, call->content);
     call->done(id);
   });
 }
@@ -204,7 +252,7 @@ void DesktopNotifications::on_closed_reply(GObject* source, GAsyncResult* result
     GError* raw = nullptr;
     glib::GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
     glib::GErrorPtr error(raw);
-    call->self->forget(call->id);
+    call->self->active_.forget(call->id);
     call->done();
   });
 }
@@ -217,19 +265,7 @@ void DesktopNotifications::on_closed_signal(GDBusConnection*, const gchar*, cons
   guint32 id = 0;
   guint32 reason = 0;
   g_variant_get(parameters, "(uu)", &id, &reason);
-  guarded("noting a closed notification", [&] { self->forget(id); });
-}
-
-void DesktopNotifications::forget(std::uint32_t id) {
-  std::erase_if(active_, [id](const Sent& sent) { return sent.id == id; });
-}
-
-void DesktopNotifications::remember(std::uint32_t replaced, std::uint32_t id,
-                                    const Content& content) {
-  std::erase_if(active_, [&](const Sent& sent) {
-    return sent.id == id || (replaced != 0 && sent.id == replaced);
-  });
-  active_.push_back(Sent{id, content});
+  guarded("noting a closed notification", [&] { self->active_.forget(id); });
 }
 
 }  // namespace trellis::notification

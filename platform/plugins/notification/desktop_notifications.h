@@ -2,7 +2,11 @@
 // A client of the desktop's notification server ("org.freedesktop.Notifications" on the session
 // bus). Every call is asynchronous on the main context and answers through its callback there;
 // nothing blocks on the bus. It remembers what this process sent until the server reports it
-// closed.
+// closed, the newest kMaxActive at most.
+//
+// The bus connection is its own, not the process's shared one: when the bus closes it (the bus
+// ends, or refuses a message), only the notifications fail, and the next call connects again.
+// The shared connection would end the whole process instead.
 
 #include <gio/gio.h>
 
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "notification_content.h"
+#include "notification_limits.h"
 #include "trellis/glib_ptr.h"
 #include "trellis/result.h"
 
@@ -21,11 +26,6 @@ namespace trellis::notification {
 inline constexpr const char* kServerName = "org.freedesktop.Notifications";
 inline constexpr const char* kServerPath = "/org/freedesktop/Notifications";
 inline constexpr const char* kServerInterface = "org.freedesktop.Notifications";
-
-struct Sent {
-  std::uint32_t id = 0;
-  Content content;
-};
 
 class DesktopNotifications : public std::enable_shared_from_this<DesktopNotifications> {
  public:
@@ -45,7 +45,7 @@ class DesktopNotifications : public std::enable_shared_from_this<DesktopNotifica
   void close(std::uint32_t id, DoneCallback done);
 
   // What this process sent and has not seen closed, oldest first.
-  const std::vector<Sent>& active() const { return active_; }
+  const std::vector<Sent>& active() const { return active_.entries(); }
 
  private:
   struct Ready {
@@ -60,10 +60,12 @@ class DesktopNotifications : public std::enable_shared_from_this<DesktopNotifica
   void when_ready(ReadyCallback callback);
   void query_capabilities();
   void finish_preparing(const Ready& ready);
-  void forget(std::uint32_t id);
-  void remember(std::uint32_t replaced, std::uint32_t id, const Content& content);
+  void connect();
+  void drop_connection();
 
   static void on_bus(GObject* source, GAsyncResult* result, gpointer data);
+  static void on_connection_closed(GDBusConnection* connection, gboolean remote_peer_vanished,
+                                   GError* error, gpointer data);
   static void on_capabilities(GObject* source, GAsyncResult* result, gpointer data);
   static void on_notified(GObject* source, GAsyncResult* result, gpointer data);
   static void on_closed_reply(GObject* source, GAsyncResult* result, gpointer data);
@@ -73,11 +75,12 @@ class DesktopNotifications : public std::enable_shared_from_this<DesktopNotifica
 
   glib::GObjectPtr<GDBusConnection> connection_;
   guint closed_subscription_ = 0;
+  gulong closed_handler_ = 0;
   bool capabilities_known_ = false;
   bool markup_ = false;
   bool preparing_ = false;
   std::vector<ReadyCallback> waiting_;
-  std::vector<Sent> active_;
+  ActiveList active_;
 };
 
 }  // namespace trellis::notification

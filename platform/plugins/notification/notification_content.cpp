@@ -4,6 +4,8 @@
 #include <cctype>
 #include <limits>
 
+#include "notification_limits.h"
+
 namespace trellis::notification {
 namespace {
 
@@ -63,11 +65,11 @@ Result<Content> read_content(const json& args) {
     return Error{"A notification needs a title."};
   }
   Content content;
-  content.title = title->get<std::string>();
+  content.title = cut_utf8(title->get<std::string>());
 
   auto body = optional_text(source, "body");
   if (!body) return Error{"A notification's body must be text."};
-  content.body = std::move(*body);
+  content.body = cut_utf8(std::move(*body));
 
   auto icon = optional_text(source, "icon");
   if (!icon) return Error{"A notification's icon must be text."};

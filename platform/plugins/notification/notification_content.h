@@ -23,7 +23,7 @@ struct Content {
 };
 
 // Reads {title, body?, icon?, tag?}, given directly or under "options". The title is required;
-// every other member is text, null or absent.
+// every other member is text, null or absent. Title and body are cut to kMaxTextBytes.
 Result<Content> read_content(const nlohmann::json& args);
 
 // Reads the list under "notifications" of batch.

@@ -7,6 +7,7 @@
 
 #include "desktop_notifications.h"
 #include "notification_content.h"
+#include "notification_limits.h"
 #include "trellis/app.h"
 #include "trellis/command.h"
 #include "trellis/notification.h"
@@ -70,6 +71,7 @@ class NotificationPlugin : public Plugin {
   void notify(Invocation& call) {
     auto content = notification::read_content(call.args());
     if (!content) return call.reject(content.error().message);
+    if (!throttle_.take(1)) return call.reject(notification::kTooManyText);
     desktop_->notify(app_name_, content.value(),
                      [responder = call.responder()](Result<std::uint32_t> id) {
                        if (id) {
@@ -83,6 +85,7 @@ class NotificationPlugin : public Plugin {
   void batch(Invocation& call) {
     auto contents = notification::read_batch(call.args());
     if (!contents) return call.reject(contents.error().message);
+    if (!throttle_.take(contents.value().size())) return call.reject(notification::kTooManyText);
     struct Collected {
       std::vector<std::uint32_t> ids;
       std::size_t waiting = 0;
@@ -137,6 +140,7 @@ class NotificationPlugin : public Plugin {
   }
 
   std::string app_name_;
+  notification::Throttle throttle_;  // one for all pages: they share the desktop
   std::shared_ptr<DesktopNotifications> desktop_ = DesktopNotifications::create();
 };
 

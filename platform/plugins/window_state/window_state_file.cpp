@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "trellis/regular_file.h"
+
 namespace trellis::window_state {
 namespace {
 
@@ -44,6 +46,12 @@ SavedWindows parse_saved_windows(std::string_view text) {
     }
   }
   return windows;
+}
+
+SavedWindows read_saved_windows(const std::filesystem::path& path) {
+  const auto text = read_regular_file(path, kMaxFileSize);
+  if (!text) return {};
+  return parse_saved_windows(*text);
 }
 
 std::string serialize_saved_windows(const SavedWindows& windows) {

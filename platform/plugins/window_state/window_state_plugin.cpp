@@ -1,8 +1,8 @@
 #include <gtk/gtk.h>
 
-#include <fstream>
-#include <sstream>
+#include <vector>
 
+#include "placement.h"
 #include "trellis/app.h"
 #include "trellis/atomic_file.h"
 #include "trellis/window.h"
@@ -21,18 +21,25 @@ bool can_place_windows() {
   return display != nullptr && !g_str_has_prefix(G_OBJECT_TYPE_NAME(display), "GdkWayland");
 }
 
-// Whether the rectangle meets a monitor: a position saved on a monitor that has since gone is
-// not restored, so the window never opens out of reach.
-bool on_some_monitor(int x, int y, int width, int height) {
+// The monitors as the placement rules take them, the primary one (where a window without a
+// position opens) first.
+std::vector<window_state::Monitor> monitors() {
+  std::vector<window_state::Monitor> list;
   GdkDisplay* display = gdk_display_get_default();
-  if (display == nullptr) return false;
-  const GdkRectangle window{x, y, std::max(width, 1), std::max(height, 1)};
+  if (display == nullptr) return list;
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
   for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-    GdkRectangle area;
-    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
-    if (gdk_rectangle_intersect(&window, &area, nullptr)) return true;
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle geometry;
+    GdkRectangle work_area;
+    gdk_monitor_get_geometry(monitor, &geometry);
+    gdk_monitor_get_workarea(monitor, &work_area);
+    const window_state::Monitor entry{
+        {geometry.x, geometry.y, geometry.width, geometry.height},
+        {work_area.x, work_area.y, work_area.width, work_area.height}};
+    list.insert(monitor == primary ? list.begin() : list.end(), entry);
   }
-  return false;
+  return list;
 }
 
 // A window shown in its normal state, whose size and position are worth keeping.
@@ -51,12 +58,7 @@ class WindowStatePlugin : public Plugin {
   std::string name() const override { return "window-state"; }
 
   Status initialize(App& app, const nlohmann::json& /*settings*/) override {
-    if (auto path = file_path(app)) {
-      std::ifstream in(*path, std::ios::binary);
-      std::ostringstream text;
-      text << in.rdbuf();
-      saved_ = window_state::parse_saved_windows(text.str());
-    }
+    if (auto path = file_path(app)) saved_ = window_state::read_saved_windows(*path);
     return {};
   }
 
@@ -67,7 +69,7 @@ class WindowStatePlugin : public Plugin {
         [](gpointer data, GClosure*) { delete static_cast<Tracked*>(data); }, G_CONNECT_AFTER);
     auto it = saved_.find(window.label());
     if (it == saved_.end()) return;
-    restore(native, it->second);
+    restore(native, it->second, window.min_inner_size());
   }
 
   void on_exit(App& app) override {
@@ -84,16 +86,19 @@ class WindowStatePlugin : public Plugin {
     return *folder / options_.file_name;
   }
 
-  void restore(GtkWindow* window, const SavedWindow& saved) const {
+  void restore(GtkWindow* window, const SavedWindow& saved,
+               std::optional<std::pair<int, int>> minimum) const {
     const auto flags = options_.flags;
     if (flags & kStateDecorations) gtk_window_set_decorated(window, saved.decorated);
-    if ((flags & kStateSize) && saved.width > 0 && saved.height > 0) {
-      gtk_window_resize(window, saved.width, saved.height);
+    const auto screens = monitors();
+    const window_state::Size least =
+        minimum ? window_state::Size{minimum->first, minimum->second} : window_state::Size{};
+    const auto placement = window_state::place_restored(
+        saved, screens, least, (flags & kStatePosition) && can_place_windows());
+    if ((flags & kStateSize) && placement.size) {
+      gtk_window_resize(window, placement.size->width, placement.size->height);
     }
-    if ((flags & kStatePosition) && can_place_windows() &&
-        on_some_monitor(saved.x, saved.y, saved.width, saved.height)) {
-      gtk_window_move(window, saved.x, saved.y);
-    }
+    if (placement.position) gtk_window_move(window, placement.position->x, placement.position->y);
     if ((flags & kStateMaximized) && saved.maximized) gtk_window_maximize(window);
     if ((flags & kStateFullscreen) && saved.fullscreen) gtk_window_fullscreen(window);
     // A window that was visible is shown; one that was hidden is not hidden again at start.

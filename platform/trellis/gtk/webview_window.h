@@ -30,6 +30,7 @@ class WebviewWindow : public std::enable_shared_from_this<WebviewWindow> {
   GtkWindow* gtk_window() const { return GTK_WINDOW(window_.get()); }
   WebKitWebView* web_view() const { return WEBKIT_WEB_VIEW(view_.get()); }
   bool closed() const { return closed_; }
+  const std::optional<std::pair<int, int>>& min_size() const { return spec_.min_size; }
   // Whether the application's event loop runs (any thread).
   bool loop_running() const;
 

@@ -85,6 +85,9 @@ bool Window::is_visible() const {
 GtkWindow* Window::gtk_window() const {
   return impl_->gtk_window();
 }
+std::optional<std::pair<int, int>> Window::min_inner_size() const {
+  return impl_->min_size();
+}
 WebKitWebView* Window::web_view() const {
   return impl_->web_view();
 }

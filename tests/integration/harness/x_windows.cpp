@@ -101,6 +101,22 @@ std::optional<Size> XWindows::size(Window window) {
   return Size{attributes.width, attributes.height};
 }
 
+std::optional<Point> XWindows::position(Window window) {
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  if (XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child) ==
+      0) {
+    return std::nullopt;
+  }
+  return Point{x, y};
+}
+
+Size XWindows::screen_size() {
+  const int screen = DefaultScreen(display_);
+  return {DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
+}
+
 void XWindows::resize(Window window, Size size) {
   XResizeWindow(display_, window, static_cast<unsigned>(size.width),
                 static_cast<unsigned>(size.height));

@@ -17,6 +17,11 @@ struct Size {
   bool operator==(const Size&) const = default;
 };
 
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
 class XWindows {
  public:
   XWindows();  // opens the display of $DISPLAY
@@ -33,6 +38,9 @@ class XWindows {
 
   bool mapped(Window window);
   std::optional<Size> size(Window window);
+  // The window's top-left corner on the screen.
+  std::optional<Point> position(Window window);
+  Size screen_size();
   void resize(Window window, Size size);
   // What a window manager sends when the user closes the window: WM_DELETE_WINDOW.
   void request_close(Window window);

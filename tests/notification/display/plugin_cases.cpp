@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
+#include <thread>
 
 #include "harness.h"
 #include "private_bus.h"
@@ -179,6 +183,109 @@ TEST(NotificationPlugin, WithoutSessionBusNotifyIsRefusedClearly) {
       << refused.value;
   EXPECT_TRUE(call(*plugin, window, "cancel", {{"notifications", {1}}}).ok);
   EXPECT_EQ(call(*plugin, window, "is_permission_granted").value, true);
+}
+
+// What a page sends is cut to 64 KiB a text before it leaves: a body over the bus's message limit
+// would make the bus drop the connection.
+TEST(NotificationFaults, AHugeBodyIsCutAndTheProgramLivesOn) {
+  notify_test::start_private_bus();
+  notify_test::StandInServer server;
+  auto [plugin, app, window] = direct_app();
+
+  const std::string huge(130u << 20, 'x');
+  Answer answer = call(*plugin, window, "notify", {{"title", "Big"}, {"body", huge}});
+  EXPECT_TRUE(answer.ok) << answer.value.dump().substr(0, 200);
+  ASSERT_EQ(server.notified().size(), 1u);
+  EXPECT_EQ(server.notified()[0].body, std::string(64 * 1024, 'x'));
+
+  Answer next = call(*plugin, window, "notify", {{"title", "Still here"}});
+  EXPECT_TRUE(next.ok) << next.value;
+  EXPECT_EQ(server.notified().size(), 2u);
+}
+
+std::size_t resident_bytes() {
+  std::size_t pages = 0;
+  std::size_t resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A page that notifies without end (and a server that never reports one closed) holds neither
+// the desktop nor the program's memory: a burst passes, the rest is refused until time passes.
+TEST(NotificationFaults, ManyNotificationsKeepMemoryBounded) {
+  notify_test::start_private_bus();
+  notify_test::StandInServer server;
+  auto [plugin, app, window] = direct_app();
+  call(*plugin, window, "notify", {{"title", "warm up"}});
+
+  const std::size_t before = resident_bytes();
+  const std::string body(10 * 1000, 'b');
+  int shown = 0;
+  int refused = 0;
+  for (int i = 0; i < 3000; ++i) {
+    Answer answer =
+        call(*plugin, window, "notify", {{"title", "n" + std::to_string(i)}, {"body", body}});
+    if (answer.ok) {
+      ++shown;
+    } else {
+      ++refused;
+      EXPECT_TRUE(answer.value.get<std::string>().starts_with(
+          "Couldn't show the notification: too many at once."))
+          << answer.value;
+    }
+  }
+  const std::size_t after = resident_bytes();
+  std::printf("3000 notifications: %d shown, %d refused, resident memory %+ld KiB\n", shown,
+              refused, (static_cast<long>(after) - static_cast<long>(before)) / 1024);
+  EXPECT_LT(shown, 200);
+  EXPECT_LE(call(*plugin, window, "get_active").value.size(), 200u);
+  EXPECT_LT(after, before + (16u << 20));
+
+  // After a pause a page may notify again.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_TRUE(call(*plugin, window, "notify", {{"title", "later"}}).ok);
+  EXPECT_EQ(server.notified().back().summary, "later");
+}
+
+// The server leaves the bus while a call waits for it, then the bus itself ends while a call
+// waits: each call is refused, the program lives on, and the next call finds the new server and
+// the new bus.
+TEST(NotificationFaults, AServerOrBusThatGoesAwayMidCallLeavesTheProgramRunning) {
+  notify_test::start_private_bus();
+  auto server = std::make_unique<notify_test::StandInServer>();
+  auto [plugin, app, window] = direct_app();
+  ASSERT_TRUE(call(*plugin, window, "notify", {{"title", "first"}}).ok);
+
+  server->hold_notify([&] {
+    g_idle_add_once(
+        [](gpointer data) { static_cast<notify_test::StandInServer*>(data)->drop_off(); },
+        server.get());
+  });
+  Answer left = call(*plugin, window, "notify", {{"title", "server leaves"}});
+  EXPECT_TRUE(left.answered);
+  EXPECT_FALSE(left.ok);
+  EXPECT_TRUE(left.value.get<std::string>().starts_with("Couldn't show the notification: "))
+      << left.value;
+
+  server = std::make_unique<notify_test::StandInServer>();
+  ASSERT_TRUE(call(*plugin, window, "notify", {{"title", "new server"}}).ok);
+  EXPECT_EQ(server->notified().back().summary, "new server");
+
+  server->hold_notify(
+      [] { g_idle_add_once([](gpointer) { notify_test::stop_private_bus(); }, nullptr); });
+  Answer ended = call(*plugin, window, "notify", {{"title", "bus ends"}});
+  EXPECT_TRUE(ended.answered);
+  EXPECT_FALSE(ended.ok);
+  EXPECT_TRUE(ended.value.get<std::string>().starts_with("Couldn't show the notification: "))
+      << ended.value;
+  server.reset();
+
+  notify_test::start_private_bus();
+  server = std::make_unique<notify_test::StandInServer>();
+  Answer again = call(*plugin, window, "notify", {{"title", "new bus"}});
+  EXPECT_TRUE(again.ok) << again.value;
+  ASSERT_FALSE(server->notified().empty());
+  EXPECT_EQ(server->notified().back().summary, "new bus");
 }
 
 }  // namespace

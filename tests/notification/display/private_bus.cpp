@@ -16,9 +16,15 @@ std::unique_ptr<test_support::PrivateBus> bus;
 }  // namespace
 
 std::string start_private_bus() {
-  bus = std::make_unique<test_support::PrivateBus>(scratch() / "bus");
+  static int started = 0;
+  bus =
+      std::make_unique<test_support::PrivateBus>(scratch() / ("bus-" + std::to_string(++started)));
   setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().c_str(), 1);
   return bus->address();
+}
+
+void stop_private_bus() {
+  bus.reset();
 }
 
 void point_at_missing_bus() {

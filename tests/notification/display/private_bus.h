@@ -10,6 +10,9 @@ namespace notify_test {
 // before anything in the process touches the session bus.
 std::string start_private_bus();
 
+// Ends the daemon: every connection to it closes.
+void stop_private_bus();
+
 // Points DBUS_SESSION_BUS_ADDRESS at a socket that does not exist: no bus can be reached.
 void point_at_missing_bus();
 

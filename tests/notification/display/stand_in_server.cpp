@@ -65,9 +65,20 @@ StandInServer::StandInServer(std::vector<std::string> capabilities)
 }
 
 StandInServer::~StandInServer() {
+  drop_off();
+  for (auto* invocation : held_) g_object_unref(invocation);
+  g_object_unref(connection_);
+}
+
+void StandInServer::hold_notify(std::function<void()> on_held) {
+  on_held_ = std::move(on_held);
+}
+
+void StandInServer::drop_off() {
+  if (gone_) return;
+  gone_ = true;
   g_dbus_connection_unregister_object(connection_, registration_);
   g_dbus_connection_close_sync(connection_, nullptr, nullptr);
-  g_object_unref(connection_);
 }
 
 void StandInServer::dismiss(std::uint32_t id) {
@@ -98,6 +109,11 @@ void StandInServer::on_method(GDBusConnection*, const gchar*, const gchar*, cons
     g_variant_unref(hints);
     const std::uint32_t id = replaces != 0 ? replaces : self->next_id_++;
     self->notified_.push_back({app_name, replaces, icon, summary, body, timeout, id});
+    if (self->on_held_) {
+      self->held_.push_back(G_DBUS_METHOD_INVOCATION(g_object_ref(invocation)));
+      self->on_held_();
+      return;
+    }
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
   } else if (name == "CloseNotification") {
     guint32 id = 0;

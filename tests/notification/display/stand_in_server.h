@@ -6,6 +6,7 @@
 #include <gio/gio.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ class StandInServer {
   // The user dismissed a notification: emits NotificationClosed with reason 2.
   void dismiss(std::uint32_t id);
 
+  // From now on Notify calls are recorded but not answered; `on_held` runs after each arrives.
+  void hold_notify(std::function<void()> on_held);
+  // Leaves the bus at once, answering nothing it holds.
+  void drop_off();
+
  private:
   static void on_method(GDBusConnection* connection, const gchar* sender, const gchar* path,
                         const gchar* interface, const gchar* method, GVariant* parameters,
@@ -46,6 +52,9 @@ class StandInServer {
   std::uint32_t next_id_ = 1;
   std::vector<NotifyRecord> notified_;
   std::vector<std::uint32_t> close_requests_;
+  std::function<void()> on_held_;
+  std::vector<GDBusMethodInvocation*> held_;
+  bool gone_ = false;
 };
 
 }  // namespace notify_test

@@ -66,6 +66,8 @@ class Window {
   // The native widgets, for plugins; main thread only.
   GtkWindow* gtk_window() const;
   WebKitWebView* web_view() const;
+  // The least size the window was built to take, if any.
+  std::optional<std::pair<int, int>> min_inner_size() const;
 
   gtk::WebviewWindow& impl() const { return *impl_; }
 

@@ -13,6 +13,8 @@
 //   "granted": a desktop program needs no consent to notify;
 // - create_channel, delete_channel, list_channels, get_pending, register_action_types,
 //   register_listener: refused, the desktop has no such thing.
+// Title and body are cut to 64 KiB each. Pages may show 10 notifications in a row and then 3 a
+// second; more are refused.
 // An icon is an absolute file path, a file: URI or an icon-theme name; web addresses are not
 // fetched and give no icon.
 
