@@ -99,7 +99,7 @@ class Options {
 }  // namespace
 
 Outcome get(std::string_view url, std::chrono::milliseconds time_limit,
-            std::string_view trusted_roots_pem) {
+            std::string_view trusted_roots_pem, const RequestHeaders& headers) {
   const auto& library = curl_library();
   if (const auto* why = std::get_if<std::string>(&library))
     return Failure{FailureKind::Other, *why};
@@ -108,6 +108,7 @@ Outcome get(std::string_view url, std::chrono::milliseconds time_limit,
   if (!handle) return Failure{FailureKind::Other, "libcurl could not create a transfer"};
 
   const std::string url_text(url);
+  const std::string user_agent(headers.user_agent);
   // libcurl reads 0 as "no limit"; a limit that is already over still gets one millisecond.
   const long limit_ms =
       static_cast<long>(std::max<std::chrono::milliseconds::rep>(time_limit.count(), 1));
@@ -137,6 +138,7 @@ Outcome get(std::string_view url, std::chrono::milliseconds time_limit,
       .set(CURLOPT_HEADERDATA, &transfer)
       .set(CURLOPT_WRITEFUNCTION, &refuse_body)
       .set(CURLOPT_ERRORBUFFER, error_text);
+  if (!user_agent.empty()) options.set(CURLOPT_USERAGENT, user_agent.c_str());
   if (options.result() != CURLE_OK) {
     return Failure{FailureKind::Other, std::string("libcurl refused an option: ") +
                                            curl.easy_strerror(options.result())};
@@ -152,8 +154,9 @@ Outcome get(std::string_view url, std::chrono::milliseconds time_limit,
                  error_text[0] != '\0' ? std::string(error_text) : curl.easy_strerror(code)};
 }
 
-Outcome get(std::string_view url, std::chrono::milliseconds time_limit) {
-  return get(url, time_limit, builtin_root_certificates());
+Outcome get(std::string_view url, std::chrono::milliseconds time_limit,
+            const RequestHeaders& headers) {
+  return get(url, time_limit, builtin_root_certificates(), headers);
 }
 
 std::string_view to_string(FailureKind kind) {

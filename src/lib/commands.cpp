@@ -1,6 +1,7 @@
 #include "lib/commands.h"
 
 #include "lib/app_state.h"
+#include "lib/deep_links.h"
 #include "lib/set_server_core.h"
 #include "settings/set_server_args.h"
 #include "settings/settings_view.h"
@@ -38,7 +39,7 @@ void open_server(trellis::Invocation& call) {
   auto& state = call.app().state<AppState>();
   whatwg::Url target = current_server_url(state);
   if (auto path = state.take_pending_path()) {
-    if (auto joined = whatwg::join(target, *path)) target = std::move(*joined);
+    if (auto joined = in_app_target_or_drop(target, *path)) target = std::move(*joined);
   }
   if (auto navigated = call.window().navigate(target); !navigated) {
     call.reject(navigated.error().message);

@@ -68,6 +68,12 @@ std::optional<std::string> deep_link_path(std::span<const whatwg::Url> links) {
   return std::nullopt;
 }
 
+std::optional<whatwg::Url> in_app_target(const whatwg::Url& server, std::string_view path) {
+  auto target = whatwg::join(server, path);
+  if (!target || !whatwg::same_origin(*target, server)) return std::nullopt;
+  return target;
+}
+
 std::optional<std::vector<whatwg::Url>> read_deep_link_payload(std::string_view payload) {
   // The JSON library skips a byte-order mark and stops at a NUL byte; neither belongs here.
   if (payload.starts_with("\xEF\xBB\xBF") || payload.find('\0') != std::string_view::npos) {

@@ -1,5 +1,7 @@
 #include "lib/deep_links.h"
 
+#include <cstdio>
+
 #include "lib/app_state.h"
 #include "lib/deep_link.h"
 #include "lib/window_handlers.h"
@@ -24,7 +26,7 @@ void open_path_in_app(const trellis::App& app, std::string path) {
   if (auto window = app.get_window(kMainWindow)) {
     auto shown = window->url();
     if (shown.ok() && same_origin(shown.value(), server)) {
-      auto target = whatwg::join(server, path);
+      auto target = in_app_target_or_drop(server, path);
       auto again = app.get_window(kMainWindow);
       if (target && again) (void)again->navigate(*target);
       show_main_window(app);
@@ -33,6 +35,12 @@ void open_path_in_app(const trellis::App& app, std::string path) {
   }
   state.replace_pending_path(std::move(path));
   show_main_window(app);
+}
+
+std::optional<whatwg::Url> in_app_target_or_drop(const whatwg::Url& server, std::string_view path) {
+  auto target = in_app_target(server, path);
+  if (!target) std::fputs("Dropped a quenlodar link: its page is not on the server.\n", stderr);
+  return target;
 }
 
 void on_second_instance(trellis::App& app, std::vector<std::string> argv, std::string /*cwd*/) {

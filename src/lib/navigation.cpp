@@ -12,13 +12,27 @@
 
 namespace quenlodar {
 
-bool on_navigation(const trellis::App& app, const whatwg::Url& url) {
+namespace {
+
+// A page loads frames, runs scripts and refreshes without the person; such a navigation may not
+// start the desktop's handlers. WebKitGTK does not tell a sub-frame's navigation from one of the
+// main frame, so this holds for both; links and forms, scripted or not, and redirects keep going.
+bool loads_without_the_person(const trellis::Navigation& navigation) {
+  return navigation.cause == trellis::NavigationCause::Other && !navigation.user_gesture &&
+         !navigation.redirect;
+}
+
+}  // namespace
+
+bool on_navigation(const trellis::App& app, const trellis::Navigation& navigation) {
+  const whatwg::Url& url = navigation.url;
   auto& state = app.state<AppState>();
   if (state.take_allow_once_if_equal(url)) return true;
   const whatwg::Url server = current_server_url(state);
   const UrlClass url_class = classify_url(url, server);
-  if (url_class != UrlClass::InApp) dispatch_outside_url(app, url, server, url_class);
-  return url_class == UrlClass::InApp;
+  if (url_class == UrlClass::InApp) return true;
+  if (!loads_without_the_person(navigation)) dispatch_outside_url(app, url, server, url_class);
+  return false;
 }
 
 void on_new_window(const trellis::App& app, const whatwg::Url& url) {

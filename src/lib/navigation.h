@@ -4,12 +4,14 @@
 
 #include "lib/url_class.h"
 #include "trellis/app.h"
+#include "trellis/window.h"
 #include "whatwg/url.h"
 
 namespace quenlodar {
 
-// True lets the navigation proceed. The sign-in fallback's one-time pass goes through unjudged.
-bool on_navigation(const trellis::App& app, const whatwg::Url& url);
+// True lets the navigation proceed. The sign-in fallback's one-time pass goes through unjudged. An
+// address for the desktop goes there only from a navigation that the person or a link started.
+bool on_navigation(const trellis::App& app, const trellis::Navigation& navigation);
 // Always denied: an in-app address loads in "main" instead of a new window.
 void on_new_window(const trellis::App& app, const whatwg::Url& url);
 // Hands what does not stay in the window to the desktop, or starts the sign-in hand-off.

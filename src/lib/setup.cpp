@@ -44,8 +44,10 @@ trellis::Status setup(trellis::App& app) {
   app.on_menu_event(on_menu_event);
 
   trellis::TrayIconBuilder tray("main-tray");
-  tray.tooltip("Quenlodar").menu(tray_menu()).show_menu_on_left_click(false).on_tray_icon_event(
-      on_tray_icon_event);
+  tray.tooltip("Quenlodar")
+      .menu(tray_menu())
+      .show_menu_on_left_click(false)
+      .on_tray_icon_event(on_tray_icon_event);
   if (const auto& icon = app.context().default_window_icon) {
     tray.icon(trellis::TrayImage::copy_of(*icon));
   }
@@ -54,27 +56,25 @@ trellis::Status setup(trellis::App& app) {
   const auto& deep_link = app.state<trellis::DeepLink>();
   register_link_schemes(deep_link);
   keep_start_up_link(app, deep_link);
-  if (auto listening = app.listen(trellis::kDeepLinkEvent,
-                                  [app](const trellis::Event& event) mutable {
-                                    on_deep_link(app, event);
-                                  });
+  if (auto listening =
+          app.listen(trellis::kDeepLinkEvent,
+                     [app](const trellis::Event& event) mutable { on_deep_link(app, event); });
       !listening) {
     return listening.error();
   }
 
   const std::string version = app.package_info().package_version.to_string();
-  auto window = trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("index.html"))
-                    .title("Quenlodar")
-                    .inner_size(1280, 820)
-                    .min_inner_size(960, 600)
-                    .initialization_script(page_global_script(version, "linux"))
-                    .on_navigation([app](const whatwg::Url& url) mutable {
-                      return on_navigation(app, url);
-                    })
-                    .on_new_window([app](const whatwg::Url& url) mutable {
-                      on_new_window(app, url);
-                    })
-                    .build();
+  auto window =
+      trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("index.html"))
+          .title("Quenlodar")
+          .inner_size(1280, 820)
+          .min_inner_size(960, 600)
+          .initialization_script(page_global_script(version, "linux"))
+          .on_navigation([app](const trellis::Navigation& navigation) mutable {
+            return on_navigation(app, navigation);
+          })
+          .on_new_window([app](const whatwg::Url& url) mutable { on_new_window(app, url); })
+          .build();
   if (!window) return window.error();
   return {};
 }

@@ -14,16 +14,21 @@ namespace {
 
 constexpr std::chrono::seconds kProbeTimeLimit{5};
 
-bool answers_with_redirect(const whatwg::Url& probe) {
-  const auto outcome = http::get(probe.href(), kProbeTimeLimit);
+bool answers_with_redirect(const whatwg::Url& probe, const std::string& user_agent) {
+  const auto outcome = http::get(probe.href(), kProbeTimeLimit, {.user_agent = user_agent});
   const auto* status = std::get_if<http::Status>(&outcome);
   return status != nullptr && status->code >= 300 && status->code <= 399;
 }
 
 }  // namespace
 
+std::string sign_in_user_agent(const trellis::App& app) {
+  return "quenlodar-desktop/" + app.package_info().package_version.to_string();
+}
+
 void desktop_sign_in(trellis::App app, whatwg::Url server, whatwg::Url sign_in) {
-  if (auto probe = sign_in_probe_url(server); probe && answers_with_redirect(*probe)) {
+  if (auto probe = sign_in_probe_url(server);
+      probe && answers_with_redirect(*probe, sign_in_user_agent(app))) {
     (void)app.state<trellis::Opener>().open_url(sign_in_handoff_url(*probe, sign_in));
     return;
   }

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "trellis/app.h"
 #include "whatwg/url.h"
 
@@ -8,5 +10,8 @@ namespace quenlodar {
 // sends the system browser to the server's desktop sign-in address; anything else lets the sign-in
 // address load once in the window.
 void desktop_sign_in(trellis::App app, whatwg::Url server, whatwg::Url sign_in);
+
+// The user-agent of the probe: "quenlodar-desktop/" and the program's version.
+std::string sign_in_user_agent(const trellis::App& app);
 
 }  // namespace quenlodar

@@ -3,7 +3,9 @@
 namespace quenlodar {
 
 std::optional<whatwg::Url> sign_in_probe_url(const whatwg::Url& server) {
-  return whatwg::join(server, "/auth/desktop");
+  const whatwg::Origin origin = server.origin();
+  if (origin.opaque) return std::nullopt;
+  return whatwg::parse(origin.serialize() + "/auth/desktop");
 }
 
 std::string sign_in_handoff_url(const whatwg::Url& probe, const whatwg::Url& sign_in) {

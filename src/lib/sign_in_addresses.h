@@ -8,7 +8,8 @@
 
 namespace quenlodar {
 
-// The server address joined with "/auth/desktop"; none when the join fails.
+// The server's origin (scheme, host, port) with the path "/auth/desktop": a user name and password
+// of the address stay out. None when the server has no such origin.
 std::optional<whatwg::Url> sign_in_probe_url(const whatwg::Url& server);
 
 // The probe address with "?to=" and the sign-in address's full text, form-urlencoded.

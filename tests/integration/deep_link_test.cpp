@@ -67,6 +67,47 @@ TEST_F(SecondStarts, WithALinkOfAnotherSchemeOnlyShowsTheWindow) {
   second_start_shows_the_window({"https://elsewhere.example/x"}, nullptr);
 }
 
+// A backslash after the link's slashes makes the joined path "//127.0.0.1:PORT/...": another
+// loopback port, which the window would load as a sibling of the loopback server.
+std::string link_off_the_server(const TestServer& elsewhere) {
+  return "quenlodar:///\\127.0.0.1:" + std::to_string(elsewhere.port()) + "/stolen";
+}
+
+constexpr char kDroppedLink[] = "Dropped a quenlodar link: its page is not on the server.";
+
+std::size_t lines_saying(const std::string& output, const std::string& line) {
+  std::size_t count = 0;
+  for (auto at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST_F(SecondStarts, WithALinkLeadingOffTheServerOpensNothing) {
+  TestServer elsewhere;
+  server.answer("/", page(server_page("")));
+  auto& first = start();
+  ASSERT_TRUE(wait_for_server_page());
+  const auto ended = second_start({link_off_the_server(elsewhere)});
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(ended->exited);
+  EXPECT_EQ(ended->code, 0);
+  // A later link still opens, and by then the first one would have been loaded.
+  ASSERT_EQ(second_start({"quenlodar://after"})->code, 0);
+  ASSERT_TRUE(server.wait_for("/after", kActionLimit));
+  EXPECT_EQ(elsewhere.count("/stolen"), 0u);
+  EXPECT_TRUE(sandbox.calls("xdg-open").empty());
+  EXPECT_EQ(lines_saying(first.error_output(), kDroppedLink), 1u) << first.error_output();
+}
+
+TEST_F(DeepLinks, AStartUpLinkLeadingOffTheServerOpensTheServerItself) {
+  TestServer elsewhere;
+  auto& program = start({link_off_the_server(elsewhere)});
+  ASSERT_TRUE(wait_for_server_page());
+  EXPECT_TRUE(throughout([&] { return elsewhere.count("/stolen") == 0; }, 2s));
+  EXPECT_EQ(lines_saying(program.error_output(), kDroppedLink), 1u) << program.error_output();
+}
+
 TEST_F(DeepLinks, TwentySecondStartsAtOnceAllEndAndTheFirstKeepsWorking) {
   auto& first = start();
   ASSERT_TRUE(wait_for_server_page());

@@ -3,6 +3,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "integration_test.h"
 #include "server_page.h"
 
@@ -41,12 +44,15 @@ TEST_F(Navigation, AMailLinkGoesToTheMailHandler) {
   expect_handed_to_the_desktop("mailto:someone@example.com?subject=Hi");
 }
 
-TEST_F(Navigation, AFrameOfAnotherSiteGoesToTheBrowser) {
+// A frame loads without the person: its outside address is refused and reaches nobody. The link
+// clicked after it shows that the frame has been judged by then.
+TEST_F(Navigation, AFrameOfAnotherSiteOpensNothing) {
   open_page_running(
       "const frame = document.createElement('iframe');\n"
       "frame.src = 'https://elsewhere.example/framed';\n"
-      "document.body.appendChild(frame);");
-  expect_handed_to_the_desktop("https://elsewhere.example/framed");
+      "document.body.appendChild(frame);\n"
+      "setTimeout(() => follow('https://elsewhere.example/done'), 1000);");
+  expect_handed_to_the_desktop("https://elsewhere.example/done");
 }
 
 TEST_F(Navigation, WindowOpenOfAnotherSiteGoesToTheBrowserAndOpensNoWindow) {
@@ -86,6 +92,48 @@ TEST_F(Navigation, DataFileAndScriptAddressesOpenNothing) {
   for (const char* path : {"/data-ran", "/js-ran", "/data-window-ran"}) {
     EXPECT_EQ(server.count(path), 0u) << path;
   }
+}
+
+// Frames of outside sites and a script that sends the window to the program's own scheme without
+// end: none of it is started by the person, so none of it reaches the desktop's handlers.
+constexpr char kFlood[] =
+    "for (let i = 0; i < 500; ++i) {\n"
+    "  const frame = document.createElement('iframe');\n"
+    "  frame.src = 'https://elsewhere.example/frame/' + i;\n"
+    "  document.body.appendChild(frame);\n"
+    "}\n"
+    "setInterval(() => { location = 'quenlodar://x'; }, 20);\n";
+
+TEST_F(Navigation, AClickedMailLinkOpensAtOnceDuringAFlood) {
+  open_page_running(std::string(kFlood) +
+                    "setTimeout(() => follow('mailto:someone@example.com'), 1500);");
+  expect_handed_to_the_desktop("mailto:someone@example.com");
+}
+
+// Links clicked by a script without end, beside the flood: three launches at once, then one a
+// second; each launch dropped is noted, in at most one line a second. The page tells the server
+// when it begins, and no launch can come before that.
+TEST_F(Navigation, ScriptedClicksReachTheDesktopThreeAtOnceThenOneASecond) {
+  auto& program = open_page_running(std::string(kFlood) +
+                                    "fetch('/clicking', {cache: 'no-store'}).then(() =>\n"
+                                    "    setInterval(() => follow('quenlodar://y'), 20));");
+  ASSERT_TRUE(server.wait_for("/clicking", kActionLimit));
+  const auto began = server.first("/clicking")->at;
+  ASSERT_TRUE(eventually([&] { return opened().size() >= 3; }, kActionLimit));
+  std::this_thread::sleep_for(4s);
+  const auto calls = opened();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - began);
+  EXPECT_LE(calls.size(), 3u + seconds.count()) << "in " << seconds.count() << " s";
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), std::vector<std::string>{"quenlodar://y"}),
+            static_cast<std::ptrdiff_t>(calls.size()));
+  const std::string errors = program.error_output();
+  std::size_t notes = 0;
+  for (auto at = errors.find("Dropped a launch"); at != std::string::npos;
+       at = errors.find("Dropped a launch", at + 1)) {
+    ++notes;
+  }
+  EXPECT_GE(notes, 1u);
+  EXPECT_LE(notes, static_cast<std::size_t>(seconds.count()) + 1) << errors;
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ TEST_F(SignIn, ARedirectSendsTheLinkToTheBrowserThroughTheServer) {
   ASSERT_TRUE(eventually([&] { return !sandbox.calls("xdg-open").empty(); }, kActionLimit));
   EXPECT_EQ(sandbox.calls("xdg-open"), (Calls{{handoff_address()}}));
   EXPECT_EQ(server.first("/auth/desktop")->target, "/auth/desktop");
+  EXPECT_EQ(server.first("/auth/desktop")->user_agent, "quenlodar-desktop/0.1.0");
   EXPECT_TRUE(throughout(
       [&] { return server.count("/accounts/google/login") == 0 && server.count("/left") == 0; },
       2s));

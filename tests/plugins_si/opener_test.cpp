@@ -1,6 +1,7 @@
 // The URL opener against recording stand-ins for the desktop openers, placed alone on PATH.
 
 #include "trellis/plugins/opener.h"
+#include "trellis/plugins/launch_limit.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -182,6 +183,47 @@ TEST_F(OpenerTest, ReturnsAtOnceAndLeavesNoChildBehind) {
   errno = 0;
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
+}
+
+// The limit on launches, on a clock of its own: three at once, then one a second; the notes of
+// dropped launches come at most once a second and count the drops in between.
+TEST(LaunchLimit, ThreeAtOnceThenOneASecond) {
+  using trellis::LaunchLimit;
+  LaunchLimit limit(3, 1s);
+  const LaunchLimit::Clock::time_point start{};
+  const auto admitted_at = [&](LaunchLimit::Clock::duration after) {
+    return limit.admit(start + after).admitted;
+  };
+  EXPECT_TRUE(admitted_at(0s));
+  EXPECT_TRUE(admitted_at(0s));
+  EXPECT_TRUE(admitted_at(0s));
+  EXPECT_FALSE(admitted_at(0s));
+  EXPECT_FALSE(admitted_at(999ms));
+  EXPECT_TRUE(admitted_at(1s));
+  EXPECT_FALSE(admitted_at(1s));
+  EXPECT_TRUE(admitted_at(2500ms));
+  EXPECT_FALSE(admitted_at(2600ms));
+  // Quiet for long enough, the whole burst is there again, and no more.
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(admitted_at(10s)) << i;
+  EXPECT_FALSE(admitted_at(10s));
+
+  // A thousand launches in four seconds: three, then one for each second begun after the first.
+  LaunchLimit flooded(3, 1s);
+  int admitted = 0, notes = 0;
+  std::string last_note;
+  for (int i = 0; i < 1000; ++i) {
+    const auto verdict = flooded.admit(start + std::chrono::milliseconds(4 * i));
+    admitted += verdict.admitted ? 1 : 0;
+    if (verdict.note) {
+      ++notes;
+      last_note = *verdict.note;
+    }
+  }
+  EXPECT_EQ(admitted, 3 + 3);
+  EXPECT_EQ(notes, 4);
+  EXPECT_EQ(last_note,
+            "Dropped a launch of the desktop's handler: launches came too fast. 248 more dropped "
+            "before this one.");
 }
 
 }  // namespace

@@ -48,6 +48,42 @@ TEST(DeepLinkPath, Lists) {
   EXPECT_EQ(path_of({}), std::nullopt);
 }
 
+// Links that try to leave the server through the join: a backslash counts as a slash on a web
+// address, and the link parser drops tabs and newlines. Each gives a page of the server or nothing.
+TEST(InAppTarget, StaysOnTheServerOrIsDropped) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"quenlodar://chat/room/5?x=1", "https://app.x.y/chat/room/5?x=1"},
+      {"quenlodar:///\\evil.example/p", std::nullopt},
+      {"quenlodar:/\\evil.example/p", std::nullopt},
+      {"quenlodar:\\evil.example/p", std::nullopt},
+      {"quenlodar:\\\\evil.example/p", std::nullopt},
+      {"quenlodar:///\t\\evil.example/p", std::nullopt},
+      {"quenlodar:/\n\\evil.example/p", std::nullopt},
+      {"quenlodar:\\\tevil.example:8443/p", std::nullopt},
+      {"quenlodar:///%5Cevil.example/p", "https://app.x.y/%5Cevil.example/p"},
+      {"quenlodar:///%5C%5Cevil.example/p", "https://app.x.y/%5C%5Cevil.example/p"},
+      {"quenlodar://a/../../evil.example/p", "https://app.x.y/a/evil.example/p"},
+      {"quenlodar:..\\evil.example/p", "https://app.x.y/evil.example/p"},
+      {"quenlodar:///%2e%2e/%2e%2e/evil.example", "https://app.x.y/evil.example"},
+      {"quenlodar:%2e%2e\\evil.example/p", "https://app.x.y/evil.example/p"},
+  };
+  const whatwg::Url server = url("https://app.x.y/");
+  for (const auto& [link, expected] : cases) {
+    const auto path = path_of({link});
+    ASSERT_TRUE(path.has_value()) << link;
+    const auto target = in_app_target(server, *path);
+    EXPECT_EQ(target ? std::optional(target->href()) : std::nullopt, expected)
+        << link << " gives the path " << *path;
+  }
+}
+
+TEST(InAppTarget, KeepsTheServerOriginOfALoopbackServer) {
+  const whatwg::Url server = url("http://127.0.0.1:8080/");
+  EXPECT_EQ(in_app_target(server, "/inbox?x=1")->href(), "http://127.0.0.1:8080/inbox?x=1");
+  EXPECT_EQ(in_app_target(server, "/\\127.0.0.1:9090/p"), std::nullopt);
+  EXPECT_EQ(in_app_target(server, "/\\localhost:8080/p"), std::nullopt);
+}
+
 TEST(DeepLinkPayload, Accepted) {
   const auto links = read_deep_link_payload(" \n[\"quenlodar://a\" , \"https://b.example/\"]\t ");
   ASSERT_TRUE(links.has_value());

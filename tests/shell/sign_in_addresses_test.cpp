@@ -25,6 +25,18 @@ TEST(SignInAddresses, ProbeKeepsTheServerOriginOnly) {
   EXPECT_EQ(sign_in_probe_url(url("mailto:x@y")), std::nullopt);
 }
 
+// A hand-edited custom address may carry a user name and password; neither goes out.
+TEST(SignInAddresses, CarryNoCredentials) {
+  const auto probe = sign_in_probe_url(url("https://user:secret@app.x.y:8443/base"));
+  ASSERT_TRUE(probe.has_value());
+  EXPECT_EQ(probe->href(), "https://app.x.y:8443/auth/desktop");
+  EXPECT_EQ(
+      sign_in_handoff_url(*probe, url("https://api.x.y/accounts/google/login")),
+      "https://app.x.y:8443/auth/desktop?to=https%3A%2F%2Fapi.x.y%2Faccounts%2Fgoogle%2Flogin");
+  EXPECT_EQ(sign_in_probe_url(url("http://user@[::1]:3000/"))->href(),
+            "http://[::1]:3000/auth/desktop");
+}
+
 TEST(SignInAddresses, HandOffEncodesTheWholeAddress) {
   const auto probe = *sign_in_probe_url(url("https://app.x.y/"));
   EXPECT_EQ(sign_in_handoff_url(probe, url("https://api.x.y/accounts/a b/login#frag*-._~é")),

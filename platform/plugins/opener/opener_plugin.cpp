@@ -1,8 +1,23 @@
 #include "trellis/plugins/opener_plugin.h"
 
+#include <cstdio>
+
 #include "trellis/app.h"
 
 namespace trellis {
+
+std::optional<OpenFailure> Opener::open_url(std::string_view url_text) const {
+  LaunchLimit::Verdict verdict;
+  {
+    std::lock_guard lock(limit_->lock);
+    verdict = limit_->limit.admit(LaunchLimit::Clock::now());
+  }
+  if (!verdict.admitted) {
+    if (verdict.note) std::fprintf(stderr, "%s\n", verdict.note->c_str());
+    return OpenFailure{"launches came too fast"};
+  }
+  return trellis::open_url(url_text);
+}
 namespace {
 
 class OpenerPlugin final : public Plugin {
@@ -17,6 +32,8 @@ class OpenerPlugin final : public Plugin {
 
 }  // namespace
 
-std::unique_ptr<Plugin> opener_plugin() { return std::make_unique<OpenerPlugin>(); }
+std::unique_ptr<Plugin> opener_plugin() {
+  return std::make_unique<OpenerPlugin>();
+}
 
 }  // namespace trellis

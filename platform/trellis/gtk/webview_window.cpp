@@ -22,6 +22,24 @@ std::optional<whatwg::Url> request_url(WebKitNavigationAction* action) {
   return whatwg::parse(uri);
 }
 
+NavigationCause cause_of(WebKitNavigationAction* action) {
+  switch (webkit_navigation_action_get_navigation_type(action)) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+      return NavigationCause::LinkClicked;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+      return NavigationCause::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+      return NavigationCause::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD:
+      return NavigationCause::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+      return NavigationCause::FormResubmitted;
+    case WEBKIT_NAVIGATION_TYPE_OTHER:
+      break;
+  }
+  return NavigationCause::Other;
+}
+
 }  // namespace
 
 WebviewWindow::WebviewWindow(std::shared_ptr<AppCore> core, WindowBuilder::Spec spec)
@@ -226,10 +244,12 @@ gboolean WebviewWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* d
     }
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     if (!self->spec_.on_navigation) return FALSE;
-    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-    const auto url =
-        request_url(webkit_navigation_policy_decision_get_navigation_action(navigation));
-    if (url && self->spec_.on_navigation(*url)) {
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    auto url = request_url(action);
+    if (url && self->spec_.on_navigation({std::move(*url), cause_of(action),
+                                          webkit_navigation_action_is_user_gesture(action) != 0,
+                                          webkit_navigation_action_is_redirect(action) != 0})) {
       webkit_policy_decision_use(decision);
     } else {
       webkit_policy_decision_ignore(decision);

@@ -71,10 +71,16 @@ void TestServer::handle(SoupServerMessage* message, const char* path) {
   GUri* uri = soup_server_message_get_uri(message);
   std::string target = path;
   if (const char* query = g_uri_get_query(uri)) target += std::string("?") + query;
+  SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
+  const auto header = [headers](const char* name) {
+    const char* value = soup_message_headers_get_one(headers, name);
+    return std::string(value != nullptr ? value : "");
+  };
   Answer answer;
   {
     std::lock_guard lock(mutex_);
-    requests_.push_back({soup_server_message_get_method(message), target, Clock::now()});
+    requests_.push_back({soup_server_message_get_method(message), target, Clock::now(),
+                         header("User-Agent"), header("Authorization")});
     if (auto it = answers_.find(path); it != answers_.end()) answer = it->second;
   }
   if (answer.hold) {

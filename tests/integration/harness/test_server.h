@@ -47,6 +47,8 @@ struct Request {
   std::string method;
   std::string target;  // the path, then '?' and the query when there is one
   Clock::time_point at;
+  std::string user_agent;     // "" when the request carried none
+  std::string authorization;  // "" when the request carried none
 };
 
 class TestServer {

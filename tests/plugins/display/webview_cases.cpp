@@ -65,9 +65,9 @@ DISPLAY_CASE(navigation) {
   });
   builder.setup([&](trellis::App& app) -> trellis::Status {
     auto window = trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("index.html"))
-                      .on_navigation([&](const whatwg::Url& url) {
-                        seen.push_back(url.href());
-                        return url.path() != "/blocked.html";
+                      .on_navigation([&](const trellis::Navigation& navigation) {
+                        seen.push_back(navigation.url.href());
+                        return navigation.url.path() != "/blocked.html";
                       })
                       .build();
     if (!window) return window.error();
@@ -130,9 +130,9 @@ window.addEventListener("load", () => {
   builder.setup([&](trellis::App& app) -> trellis::Status {
     auto window =
         trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("index.html"))
-            .on_navigation([&](const whatwg::Url& url) {
-              navigated.push_back(url.href());
-              return url.scheme() == "trellis";
+            .on_navigation([&](const trellis::Navigation& navigation) {
+              navigated.push_back(navigation.url.href());
+              return navigation.url.scheme() == "trellis";
             })
             .on_new_window([&](const whatwg::Url& url) { requested.push_back(url.href()); })
             .build();

@@ -25,15 +25,22 @@ struct Failure {
 
 using Outcome = std::variant<Status, Failure>;
 
-// Sends one GET without headers of its own beyond libcurl's defaults and waits until the response's
-// status line and headers are in. The time limit covers the whole request from its start, name
-// lookup and TLS handshake included. Only http and https URLs are accepted (others fail as Other).
-// Safe to call from any thread; every call uses a connection of its own.
-Outcome get(std::string_view url, std::chrono::milliseconds time_limit);
+// Headers the caller adds to the request; an empty text adds none.
+struct RequestHeaders {
+  std::string_view user_agent;
+};
+
+// Sends one GET without headers of its own beyond libcurl's defaults (which send no user-agent)
+// and the caller's, and waits until the response's status line and headers are in. The time limit
+// covers the whole request from its start, name lookup and TLS handshake included. Only http and
+// https URLs are accepted (others fail as Other). Safe to call from any thread; every call uses a
+// connection of its own.
+Outcome get(std::string_view url, std::chrono::milliseconds time_limit,
+            const RequestHeaders& headers = {});
 
 // The same, trusting only the PEM certificates given instead of the built-in set.
 Outcome get(std::string_view url, std::chrono::milliseconds time_limit,
-            std::string_view trusted_roots_pem);
+            std::string_view trusted_roots_pem, const RequestHeaders& headers = {});
 
 std::string_view to_string(FailureKind kind);
 

@@ -1,6 +1,7 @@
 #pragma once
 // Windows with one WebKitGTK web view each, labelled like the window.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,9 +37,28 @@ class WindowUrl {
   std::optional<whatwg::Url> url_;
 };
 
-// Called for every navigation decision of the web view, main frame and sub-frames alike, with the
-// parsed address only: true lets it proceed, false cancels it.
-using NavigationHook = std::function<bool(const whatwg::Url&)>;
+// How a navigation was started, as WebKit tells it.
+enum class NavigationCause : std::uint8_t {
+  LinkClicked,
+  FormSubmitted,
+  BackForward,
+  Reload,
+  FormResubmitted,
+  Other,  // a frame's load, a script, a refresh, the program itself
+};
+
+// One navigation decision of the web view. WebKitGTK does not tell which frame navigates, so a
+// sub-frame's navigation looks like one of the main frame.
+struct Navigation {
+  whatwg::Url url;
+  NavigationCause cause = NavigationCause::Other;
+  bool user_gesture = false;  // the person started it: a click, a key press
+  bool redirect = false;      // it follows a server's redirect of an earlier request
+};
+
+// Called for every navigation decision of the web view, main frame and sub-frames alike: true lets
+// it proceed, false cancels it.
+using NavigationHook = std::function<bool(const Navigation&)>;
 // Called for every request of a page to open a new window. No window is ever opened: the request
 // is always denied after the hook has seen it.
 using NewWindowHook = std::function<void(const whatwg::Url&)>;
