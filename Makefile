@@ -1,7 +1,7 @@
 # Front doors: `make run` starts the program, `make test` runs every test. Both install what is missing.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps format clean
+.PHONY: run test build deps lint format clean
 deps:
 	@scripts/install-deps
 
@@ -15,8 +15,12 @@ run: build
 test: build
 	scripts/test
 
+# The format check (also part of `make test`) and clang-tidy's checks, which take minutes.
+lint: build
+	scripts/lint format tidy
+
 format:
-	find src platform context tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	scripts/lint fix
 
 clean:
 	rm -rf build build-asan

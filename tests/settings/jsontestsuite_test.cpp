@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "conformance_data.h"
 #include "settings/settings_json.h"
 
 namespace quenlodar {
@@ -29,8 +30,8 @@ std::string read_file(const std::filesystem::path& path) {
 }
 
 TEST(JsonTestSuite, EmbeddedCasesAreReadAsExpected) {
-  const std::filesystem::path folder =
-      std::filesystem::path(QUENLODAR_CONFORMANCE_DIR) / "jsontestsuite" / "test_parsing";
+  if (const auto note = conformance::missing_folder_note()) GTEST_SKIP() << *note;
+  const std::filesystem::path folder = conformance::folder() / "jsontestsuite" / "test_parsing";
   ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
 
   std::vector<std::filesystem::path> files;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -17,6 +18,19 @@ bool is_hex4(std::string_view text) {
 }
 
 }  // namespace
+
+std::filesystem::path folder() {
+  const char* set = std::getenv("QUENLODAR_CONFORMANCE_DIR");
+  return set != nullptr && *set != '\0' ? set : QUENLODAR_CONFORMANCE_DIR;
+}
+
+std::optional<std::string> missing_folder_note() {
+  const std::filesystem::path path = folder();
+  if (std::filesystem::is_directory(path)) return std::nullopt;
+  return "conformance data not found: " + path.string() +
+         " should hold web-platform-tests url/resources and urlpattern/resources in wpt/ and "
+         "JSONTestSuite test_parsing in jsontestsuite/test_parsing (set QUENLODAR_CONFORMANCE_DIR)";
+}
 
 std::string read_text(const std::string& path) {
   std::ifstream in(path);

@@ -1,12 +1,22 @@
 #pragma once
-// Reading the web-platform-tests data files that the conformance tests run.
+// Finding and reading the public conformance data (web-platform-tests, JSONTestSuite) that the
+// conformance tests run. The data stays outside the repository, in one folder: the environment's
+// QUENLODAR_CONFORMANCE_DIR, else the build's setting of that name (../shared/conformance).
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 namespace conformance {
+
+std::filesystem::path folder();
+
+// When the folder is absent, the one line that says where the data belongs and what it holds;
+// a test that needs the data skips with it (GTEST_SKIP), and ctest counts the test as skipped.
+std::optional<std::string> missing_folder_note();
 
 // The file's text; an unreadable file is a test failure and gives the empty text.
 std::string read_text(const std::string& path);

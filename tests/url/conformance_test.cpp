@@ -157,13 +157,17 @@ std::string check_idna_case(const json& test) {
 
 class UrlConformance : public ::testing::Test {
  protected:
+  void SetUp() override {
+    if (const auto note = conformance::missing_folder_note()) GTEST_SKIP() << *note;
+  }
+
   // Runs every case object of a conformance file through `check`, against the file's skip list.
   // A case whose key is none is not counted.
   template <class Key, class Check>
   void run_file(const char* file, const char* list, Key key_of, Check check) {
     SkipList skips(skip_file_, list);
     Tally tally;
-    for (const json& test : read_json(std::string(QUENLODAR_CONFORMANCE_DIR) + "/wpt/" + file)) {
+    for (const json& test : read_json((conformance::folder() / "wpt" / file).string())) {
       if (!test.is_object()) continue;
       if (const std::optional<CaseKey> key = key_of(test)) record(tally, skips, *key, check(test));
     }

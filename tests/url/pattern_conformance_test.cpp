@@ -291,8 +291,8 @@ class SkipList {
 };
 
 TEST(UrlPatternConformance, UrlPatternTestData) {
-  const json data =
-      read_json(std::string(QUENLODAR_CONFORMANCE_DIR) + "/wpt/urlpatterntestdata.json");
+  if (const auto note = conformance::missing_folder_note()) GTEST_SKIP() << *note;
+  const json data = read_json((conformance::folder() / "wpt" / "urlpatterntestdata.json").string());
   SkipList skips(json::parse(read_text(URL_PATTERN_SKIP_LIST)));
   int total = 0;
   int passed = 0;

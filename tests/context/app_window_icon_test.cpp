@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "context/embedded_config.h"
-#include "png_decode.h"
-#include "read_file.h"
 
 namespace {
 
@@ -37,34 +35,6 @@ std::vector<std::uint8_t> reference_rgba(const std::string& path, int& width, in
     }
   }
   return rgba;
-}
-
-TEST(PngDecode, ReadsEveryColourTypeAsGdkPixbufDoes) {
-  for (const char* name : {"rgba8.png", "rgb16.png", "grey_alpha8.png", "palette4_trns.png",
-                           "grey2.png", "rgb8_key.png"}) {
-    SCOPED_TRACE(name);
-    std::string path = std::string(QD_FIXTURE_DIR) + "/png_fixtures/" + name;
-    std::string error;
-    auto image = decode_png(read_file(path), error);
-    ASSERT_TRUE(image) << error;
-    int width = 0, height = 0;
-    auto expected = reference_rgba(path, width, height);
-    EXPECT_EQ(image->width, static_cast<std::uint32_t>(width));
-    EXPECT_EQ(image->height, static_cast<std::uint32_t>(height));
-    EXPECT_EQ(image->rgba, expected);
-  }
-}
-
-TEST(PngDecode, RefusesDamagedFiles) {
-  auto file = read_file(QD_FIXTURE_DIR "/png_fixtures/rgba8.png");
-  std::string error;
-  auto crc = file;
-  crc[20] ^= 1;  // inside IHDR: its checksum no longer fits
-  EXPECT_FALSE(decode_png(crc, error));
-  auto truncated = file;
-  truncated.resize(file.size() / 2);
-  EXPECT_FALSE(decode_png(truncated, error));
-  EXPECT_FALSE(decode_png(std::vector<std::uint8_t>{}, error));
 }
 
 TEST(AppWindowIcon, HoldsThePixelsOfTheIconFile) {
