@@ -1,6 +1,8 @@
 #include "bridge.h"
 
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "app_core.h"
@@ -32,11 +34,18 @@ Responder::Deliver deliver_to(std::shared_ptr<ReplyChannel> channel) {
   };
 }
 
-nlohmann::json message_json(JSCValue* message) {
+std::string message_text(JSCValue* message) {
   OwnedChars text(jsc_value_to_json(message, 0));
-  if (!text) return nullptr;
-  auto parsed = nlohmann::json::parse(text.get(), nullptr, false);
-  return parsed.is_discarded() ? nlohmann::json() : parsed;
+  return text ? std::string(text.get()) : std::string();
+}
+
+// A page can post wrong keys without pause; the line that tells of them is kept to one a second.
+bool time_to_log_a_wrong_key() {
+  static std::optional<std::chrono::steady_clock::time_point> last;
+  const auto now = std::chrono::steady_clock::now();
+  if (last && now - *last < std::chrono::seconds(1)) return false;
+  last = now;
+  return true;
 }
 
 }  // namespace
@@ -53,23 +62,35 @@ void handle_bridge_call(App app, const Window& caller, JSCValue* message,
   auto channel = make_main_thread_owned(new ReplyChannel{
       Reply::share(reply), Shared<JSCContext>::share(jsc_value_get_context(message))});
 
-  const auto page_url = caller.impl().current_url();
-  auto reading = read_envelope(message_json(message), core.launch_key);
+  auto reading = read_envelope(message_text(message), core.launch_key);
   if (!reading.call) {
-    if (reading.error == EnvelopeError::WrongKey) {
-      const std::string from = page_url ? page_url->href() : std::string("an unknown page");
-      std::fprintf(stderr, "trellis: refused a command call with a wrong launch key from %s\n",
-                   from.c_str());
-      Responder("", deliver_to(channel)).reject("the call carries a wrong launch key");
-    } else {
-      Responder("", deliver_to(channel)).reject("a command call needs a command name");
+    Responder refusal("", deliver_to(channel));
+    switch (reading.error) {
+      case EnvelopeError::WrongKey: {
+        if (time_to_log_a_wrong_key()) {
+          const auto page_url = caller.impl().current_url();
+          const std::string from = page_url ? page_url->href() : std::string("an unknown page");
+          std::fprintf(stderr, "trellis: refused a command call with a wrong launch key from %s\n",
+                       from.c_str());
+        }
+        refusal.reject("the call carries a wrong launch key");
+        break;
+      }
+      case EnvelopeError::Malformed:
+        refusal.reject("a command call needs a command name and the address of its page");
+        break;
+      case EnvelopeError::Unreadable:
+        refusal.reject("the command call cannot be read as JSON");
+        break;
     }
     return;
   }
 
+  // The call is judged by the page that sent it, never by the address the web view shows: that one
+  // is already the next page's as soon as a navigation starts.
   CallEnvelope& call = *reading.call;
   Responder responder(call.cmd, deliver_to(channel));
-  const Caller who{caller.label(), caller.label(), page_url ? &*page_url : nullptr};
+  const Caller who{caller.label(), caller.label(), &call.page};
   if (!core.context.authority.allows(call.cmd, who)) {
     responder.reject(not_allowed_message(call.cmd));
     return;

@@ -12,7 +12,8 @@ namespace trellis::gtk {
 inline constexpr const char* kBridgeHandlerName = "trellis";
 
 // Takes one call (main thread): checks the launch key, then the authority for the calling window
-// and its current page, then hands it to the plugin it names or to the program's command handler.
+// and the page that sent the call, then hands it to the plugin it names or to the program's
+// command handler.
 // Every call gets exactly one answer through `reply`.
 void handle_bridge_call(App app, const Window& caller, JSCValue* message,
                         WebKitScriptMessageReply* reply);

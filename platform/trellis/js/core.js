@@ -10,13 +10,60 @@
   const platform = "__TRELLIS_PLATFORM__";
   const handlers = window.webkit && window.webkit.messageHandlers;
   const channel = handlers && handlers.trellis;
-  // Bound now, so a page script that runs later cannot swap the transport.
+  // Bound now, so a page script that runs later cannot swap the transport, the address or JSON.
   const post = channel ? channel.postMessage.bind(channel) : null;
+  const addressOf = getterOf(window.location, "href");
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  // The native reader takes this much nesting, with the envelope around the arguments.
+  const maxDepth = 100;
+
+  function getterOf(object, name) {
+    for (let at = object; at !== null; at = Object.getPrototypeOf(at)) {
+      const property = Object.getOwnPropertyDescriptor(at, name);
+      if (property && property.get) return property.get.bind(object);
+    }
+    return () => object[name];
+  }
 
   function errorText(error) {
     if (typeof error === "string") return error;
     if (error && typeof error.message === "string") return error.message;
     return String(error);
+  }
+
+  // The arguments as the plain JSON value that the native side will read, or a thrown text that
+  // names what cannot be sent.
+  function plainArgs(cmd, args) {
+    const invalid = (what) => ({
+      unsendable:
+        "invalid args for command `" + cmd + "`: " + what + " cannot be turned into JSON",
+    });
+    // Each object's holder on the way down: the path back from a value names its depth and
+    // shows a cycle.
+    const holders = new Map();
+    let text;
+    try {
+      text = stringify(args, function (name, value) {
+        if (typeof value === "function") throw invalid("a function");
+        if (typeof value === "symbol") throw invalid("a Symbol");
+        if (typeof value === "bigint") throw invalid("a BigInt");
+        if (value !== null && typeof value === "object") {
+          let depth = 1;
+          for (let at = this; holders.has(at); at = holders.get(at)) {
+            if (at === value) throw invalid("a cycle");
+            ++depth;
+          }
+          if (depth > maxDepth) throw invalid("nesting deeper than " + maxDepth + " levels");
+          holders.set(value, this);
+        }
+        return value;
+      });
+    } catch (error) {
+      if (error && typeof error.unsendable === "string") throw error.unsendable;
+      throw errorText(error);
+    }
+    return parse(text);
   }
 
   function invoke(cmd, args) {
@@ -26,7 +73,8 @@
     if (post === null) return Promise.reject("the command bridge is not available");
     let sent;
     try {
-      sent = post({ cmd: cmd, args: args === undefined ? {} : args, key: key });
+      const plain = plainArgs(cmd, args === undefined ? {} : args);
+      sent = post({ cmd: cmd, args: plain, key: key, url: addressOf() });
     } catch (error) {
       return Promise.reject(errorText(error));
     }

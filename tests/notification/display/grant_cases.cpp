@@ -90,9 +90,11 @@ TEST(NotificationGrants, ProductionPageIsAllowed) {
                           app, "main", trellis::WindowUrl::external(*whatwg::parse("about:blank")))
                           .build();
         if (!window) return window.error();
-        // The page carries the production server's address without any network.
+        // The page carries the production server's address without any network: the document's
+        // own address is the base address.
         webkit_web_view_load_alternate_html(window.value().web_view(), kRemotePage,
-                                            "https://app.quenlodar.io/", nullptr);
+                                            "https://app.quenlodar.io/",
+                                            "https://app.quenlodar.io/");
         notify_test::on_title_report(window.value(), [&, app](const json& r) {
           EXPECT_FALSE(r.contains("thrown")) << r;
           EXPECT_EQ(r["permission"], json("granted"));

@@ -230,3 +230,166 @@ DISPLAY_CASE(wrong_key) {
   if (!app) return 1;
   app.value().run();
 }
+
+DISPLAY_CASE(unsendable_args) {
+  // Every call is answered; one that is never answered shows as "pending" after three seconds.
+  const char* script = R"JS(
+(async () => {
+  const invoke = window.__TRELLIS__.core.invoke;
+  const settle = (p) => Promise.race([
+    p.then((v) => ({ value: v }), (e) => ({ error: e })),
+    new Promise((resolve) => setTimeout(() => resolve("pending"), 3000)),
+  ]);
+  const nest = (levels) => { let v = 1; for (let i = 0; i < levels; ++i) v = [v]; return v; };
+  const cycle = { a: 1 };
+  cycle.self = cycle;
+  const r = {};
+  r.fn = await settle(invoke("echo", { f() {} }));
+  r.symbol = await settle(invoke("echo", { s: Symbol("x") }));
+  r.bigint = await settle(invoke("echo", { n: 10n }));
+  r.cycle = await settle(invoke("echo", cycle));
+  // As text: the answer with the report around it would nest too deep.
+  r.deepest = JSON.stringify(await settle(invoke("echo", { d: nest(99) })));
+  r.tooDeep = await settle(invoke("echo", { d: nest(100) }));
+  r.surrogates = await settle(invoke("echo", { text: "a\uD83Db", ["k\uDE00"]: "\uDE00\uD83D" }));
+  r.pair = await settle(invoke("echo", { text: "\uD83D\uDE00" }));
+  await invoke("report", r);
+})().catch((e) => window.__TRELLIS__.core.invoke("report", { thrown: String(e) }));
+)JS";
+  auto context = test::make_context(
+      {{"/index.html", "<!doctype html><script src=\"/app.js\"></script>"}, {"/app.js", script}},
+      {}, {"echo", "report"});
+  trellis::Builder builder;
+  builder.command_handler([&](trellis::Invocation& call) {
+    if (call.command() == "echo") return call.resolve(call.args());
+    call.resolve(nullptr);
+    const json& r = call.args();
+    std::fprintf(stderr, "answers: %s\n", r.dump().c_str());
+    const auto invalid = [](const std::string& what) {
+      return json(
+          {{"error", "invalid args for command `echo`: " + what + " cannot be turned into JSON"}});
+    };
+    CHECK(r["fn"] == invalid("a function"));
+    CHECK(r["symbol"] == invalid("a Symbol"));
+    CHECK(r["bigint"] == invalid("a BigInt"));
+    CHECK(r["cycle"] == invalid("a cycle"));
+    json deepest = 1;
+    for (int i = 0; i < 99; ++i) deepest = json::array({deepest});
+    CHECK(json::parse(r.value("deepest", "null")) == json({{"value", {{"d", deepest}}}}));
+    CHECK(r["tooDeep"] == invalid("nesting deeper than 100 levels"));
+    CHECK_EQ(r["surrogates"],
+             json({{"value", {{"text", "a\uFFFDb"}, {"k\uFFFD", "\uFFFD\uFFFD"}}}}));
+    CHECK(r["pair"] == json({{"value", {{"text", "\U0001F600"}}}}));
+    test::finish(call.app());
+  });
+  builder.setup([](trellis::App& app) -> trellis::Status {
+    auto window =
+        trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("index.html")).build();
+    if (!window) return window.error();
+    return {};
+  });
+  auto app = builder.build(std::move(context));
+  if (!app) return 1;
+  app.value().run();
+}
+
+DISPLAY_CASE(wrong_key_flood) {
+  // A page that posts wrong keys without pause gets an answer to each, and one line a second.
+  const auto log = test::scratch() / "stderr.log";
+  const int saved = dup(2);
+  const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(fd, 2);
+  close(fd);
+
+  const char* script = R"JS(
+(async () => {
+  const post = (m) => window.webkit.messageHandlers.trellis.postMessage(m);
+  const started = Date.now();
+  const answers = [];
+  for (let i = 0; i < 200; ++i) answers.push(post({ cmd: "echo", args: {}, key: "x" }));
+  const refused = (await Promise.all(answers)).filter((a) => a.ok === false).length;
+  await window.__TRELLIS__.core.invoke("report", { refused, ms: Date.now() - started });
+})();
+)JS";
+  auto context = test::make_context(
+      {{"/index.html", "<!doctype html><script src=\"/app.js\"></script>"}, {"/app.js", script}},
+      {}, {"echo", "report"});
+  trellis::Builder builder;
+  builder.command_handler([&](trellis::Invocation& call) {
+    call.resolve(nullptr);
+    CHECK_EQ(call.args().value("refused", 0), 200);
+    std::fflush(stderr);
+    dup2(saved, 2);
+    const std::string text = test::read_file(log);
+    int lines = 0;
+    for (std::size_t at = text.find("launch key"); at != std::string::npos;
+         at = text.find("launch key", at + 1)) {
+      ++lines;
+    }
+    // One line for the first refusal, and at most one for each second that the flood took.
+    const int seconds = call.args().value("ms", 0) / 1000;
+    std::fprintf(stderr, "%d lines for 200 refusals in %d ms\n", lines, call.args().value("ms", 0));
+    CHECK(lines >= 1);
+    CHECK(lines <= 1 + seconds + 1);
+    test::finish(call.app());
+  });
+  builder.setup([](trellis::App& app) -> trellis::Status {
+    auto window =
+        trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("index.html")).build();
+    if (!window) return window.error();
+    return {};
+  });
+  auto app = builder.build(std::move(context));
+  if (!app) return 1;
+  app.value().run();
+}
+
+DISPLAY_CASE(call_judged_by_its_page) {
+  // A remote page calls a command granted to local pages only, without pause, and then takes the
+  // window to the local page itself; the local page moves within its document before it reports.
+  const char* remote = R"JS(
+const invoke = window.__TRELLIS__.core.invoke;
+let answered = 0;
+function call() {
+  invoke("echo", {}).then(() => fetch("/allowed"), () => {}).finally(() => {
+    if (++answered === 50) location = "trellis://localhost/index.html";
+    call();
+  });
+}
+for (let n = 0; n < 8; ++n) call();
+)JS";
+  const char* local = R"JS(
+history.pushState({}, "", "/moved?x=1");
+window.__TRELLIS__.core.invoke("report", { at: location.href });
+)JS";
+  test::LoopbackServer server(
+      {{"/", {"text/html", "<!doctype html><script src=\"/page.js\"></script>", {}}},
+       {"/page.js", {"text/javascript", remote, {}}}});
+  auto context = test::make_context(
+      {{"/index.html", "<!doctype html><script src=\"/app.js\"></script>"}, {"/app.js", local}}, {},
+      {"echo", "report"});
+  trellis::Builder builder;
+  int echoes = 0;
+  builder.command_handler([&](trellis::Invocation& call) {
+    if (call.command() == "echo") {
+      ++echoes;
+      return call.resolve(call.args());
+    }
+    call.resolve(nullptr);
+    CHECK_EQ(call.args().value("at", ""), std::string("trellis://localhost/moved?x=1"));
+    std::fprintf(stderr, "%d calls of the remote page allowed\n", echoes);
+    CHECK_EQ(echoes, 0);
+    CHECK_EQ(server.hits("/allowed"), 0);
+    test::finish(call.app());
+  });
+  builder.setup([&](trellis::App& app) -> trellis::Status {
+    auto window = trellis::WindowBuilder(
+                      app, "main", trellis::WindowUrl::external(*whatwg::parse(server.url("/"))))
+                      .build();
+    if (!window) return window.error();
+    return {};
+  });
+  auto app = builder.build(std::move(context));
+  if (!app) return 1;
+  app.value().run();
+}

@@ -75,7 +75,8 @@ struct CommandGrant {
 
 using CommandGrantTable = std::map<std::string, std::vector<CommandGrant>>;
 
-// Who is calling: the labels of the calling window and web view, and the page's current URL.
+// Who is calling: the labels of the calling window and web view, and the address of the page
+// that sent the call.
 struct Caller {
   std::string_view window_label;
   std::string_view webview_label;
