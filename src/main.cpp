@@ -1,3 +1,5 @@
 #include "lib/app.h"
 
-int main() { quenlodar::app_main(); }
+int main() {
+  quenlodar::app_main();
+}

@@ -53,7 +53,9 @@ trellis::AppContext build_context_on_thread() {
 
 }  // namespace
 
-void app_main() { run(); }
+void app_main() {
+  run();
+}
 
 void run() {
   trellis::Builder builder;

@@ -12,8 +12,8 @@ namespace {
 void open_chooser(const trellis::App& app) {
   auto window = app.get_window(kMainWindow);
   if (!window) return;
-  const std::string origin = std::string(trellis::kLocalScheme) + "://" +
-                             std::string(trellis::kLocalHost) + "/";
+  const std::string origin =
+      std::string(trellis::kLocalScheme) + "://" + std::string(trellis::kLocalHost) + "/";
   if (auto base = whatwg::parse(origin)) {
     if (auto chooser = whatwg::join(*base, "index.html?choose=1")) {
       (void)window->navigate(*chooser);
@@ -53,8 +53,8 @@ void on_menu_event(trellis::App& app, const trellis::MenuEvent& event) {
 }
 
 void on_tray_icon_event(const trellis::TrayIcon& tray, const trellis::TrayEvent& event) {
-  if (event.kind == trellis::TrayEvent::Kind::Click &&
-      event.button == trellis::MouseButton::Left && event.state == trellis::MouseButtonState::Up) {
+  if (event.kind == trellis::TrayEvent::Kind::Click && event.button == trellis::MouseButton::Left &&
+      event.state == trellis::MouseButtonState::Up) {
     show_main_window(tray.app());
   }
 }

@@ -86,12 +86,17 @@ void handle_bridge_call(App app, const Window& caller, JSCValue* message,
     return;
   }
 
-  // The call is judged by the page that sent it, never by the address the web view shows: that one
-  // is already the next page's as soon as a navigation starts.
+  // The call is judged by the page that sent it: the address the web view shows is already the next
+  // page's as soon as a navigation starts. It must pass for the shown address too, so that a page
+  // that learnt the launch key still cannot claim more than its own window's grants.
   CallEnvelope& call = *reading.call;
   Responder responder(call.cmd, deliver_to(channel));
-  const Caller who{caller.label(), caller.label(), &call.page};
-  if (!core.context.authority.allows(call.cmd, who)) {
+  const auto shown_url = caller.impl().current_url();
+  const Caller sender{caller.label(), caller.label(), &call.page};
+  const bool allowed =
+      shown_url && core.context.authority.allows(call.cmd, sender) &&
+      core.context.authority.allows(call.cmd, Caller{caller.label(), caller.label(), &*shown_url});
+  if (!allowed) {
     responder.reject(not_allowed_message(call.cmd));
     return;
   }

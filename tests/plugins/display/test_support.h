@@ -2,7 +2,6 @@
 // The small world of the display tests: a private home per test, checks, a stand-in context with
 // its own pages and grants, a loopback HTTP server and re-running this program as a child.
 
-
 #include <filesystem>
 #include <functional>
 #include <map>

@@ -1,5 +1,6 @@
 #pragma once
-// Permission manifests and the resolved command grants that decide which page may call which command.
+// Permission manifests and the resolved command grants that decide which page may call which
+// command.
 
 #include <cstdint>
 #include <map>

@@ -16,10 +16,10 @@ enum class HostKind : std::uint8_t { Domain, IPv4, IPv6, Opaque, Empty };
 
 struct Host {
   HostKind kind = HostKind::Empty;
-  std::string domain_or_opaque;           // Domain (ASCII, lower case) or Opaque (percent-encoded)
-  std::uint32_t ipv4 = 0;                 // IPv4
-  std::array<std::uint16_t, 8> ipv6{};    // IPv6
-  std::string serialize() const;          // IPv6 in brackets, compressed
+  std::string domain_or_opaque;         // Domain (ASCII, lower case) or Opaque (percent-encoded)
+  std::uint32_t ipv4 = 0;               // IPv4
+  std::array<std::uint16_t, 8> ipv6{};  // IPv6
+  std::string serialize() const;        // IPv6 in brackets, compressed
   friend bool operator==(const Host&, const Host&) = default;
 };
 
@@ -53,11 +53,11 @@ class Url {
   const std::optional<std::string>& fragment() const { return fragment_; }
   bool is_special() const;
 
-  std::string href() const;                  // the full serialization
+  std::string href() const;                   // the full serialization
   std::string href_without_fragment() const;  // exclude-fragment serialization
 
   // The URL API's getters, as the conformance data names them.
-  std::string protocol() const;  // scheme + ":"
+  std::string protocol() const;       // scheme + ":"
   std::string host_and_port() const;  // "host" getter: host, ":" port when there is one
   std::string hostname() const;
   std::string port_text() const;
@@ -87,7 +87,8 @@ class Url {
 std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
 // parse(relative, &base).
 std::optional<Url> join(const Url& base, std::string_view relative);
-// The origin rule of the standard: tuple origins compare scheme, host and port (defaults filled in).
+// The origin rule of the standard: tuple origins compare scheme, host and port (defaults filled
+// in).
 bool same_origin(const Url& a, const Url& b);
 // The scheme's default port for the special schemes, else none.
 std::optional<std::uint16_t> default_port(std::string_view scheme);
