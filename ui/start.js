@@ -10,9 +10,12 @@
   };
   let settings;
 
+  // Focus never stays behind on a screen that is hidden: engines move it off only at their next
+  // style update.
   function show(name) {
     for (const [key, section] of Object.entries(sections)) {
       section.hidden = key !== name;
+      if (section.hidden && section.contains(document.activeElement)) document.activeElement.blur();
     }
   }
 
