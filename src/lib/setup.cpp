@@ -65,7 +65,7 @@ trellis::Status setup(trellis::App& app) {
 
   const std::string version = app.package_info().package_version.to_string();
   auto window =
-      trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("index.html"))
+      trellis::WindowBuilder(app, std::string(kMainWindow), trellis::WindowUrl::local("index.html"))
           .title("Quenlodar")
           .inner_size(1280, 820)
           .min_inner_size(960, 600)
