@@ -1,8 +1,8 @@
 #include "lib/setup.h"
 
 #include "lib/app_state.h"
-#include "lib/deep_link.h"
-#include "lib/deep_links.h"
+#include "lib/deep_link_handlers.h"
+#include "lib/deep_link_path.h"
 #include "lib/navigation.h"
 #include "lib/page_global.h"
 #include "lib/window_handlers.h"
