@@ -28,8 +28,8 @@ constexpr PermissionRef kRemotePermissions[] = {
 constexpr std::string_view kRemoteUrls[] = {PRODUCTION_URL, REMOTE_DOMAIN_PATTERN};
 
 constexpr Capability kCapabilities[] = {
-    {kLocalPermissions, kMainWindowLabel, {}},
-    {kRemotePermissions, kMainWindowLabel, kRemoteUrls},
+    {kLocalPermissions, kMainWindow, {}},
+    {kRemotePermissions, kMainWindow, kRemoteUrls},
 };
 
 [[noreturn]] void unknown_permission(std::string_view manifest, std::string_view id) {

@@ -7,10 +7,11 @@ namespace quenlodar::context {
 
 EmbeddedConfig::EmbeddedConfig() {
   product_name = "Quenlodar";
-  version_text = std::string(kVersionText);
+  version_text = std::string(kAppVersion);
   app_identifier = std::string(kAppIdentifier);
   local_page_policy = std::string(LOCAL_PAGE_CSP);
-  plugin_settings["deep-link"] = {{"desktop", {{"schemes", nlohmann::json::array({"quenlodar"})}}}};
+  plugin_settings["deep-link"] = {
+      {"desktop", {{"schemes", nlohmann::json::array({std::string(kDeepLinkScheme)})}}}};
   freeze_object_prototype = false;
   global_page_api = true;
   gtk_application_id = false;
@@ -18,10 +19,10 @@ EmbeddedConfig::EmbeddedConfig() {
 
 AppPackageInfo::AppPackageInfo() {
   display_name = "Quenlodar";
-  auto version = trellis::SemVer::parse(kVersionText);
+  auto version = trellis::SemVer::parse(kAppVersion);
   if (!version) {
     std::fprintf(stderr, "the package version \"%.*s\" is not a semantic version\n",
-                 static_cast<int>(kVersionText.size()), kVersionText.data());
+                 static_cast<int>(kAppVersion.size()), kAppVersion.data());
     std::abort();
   }
   package_version = *version;

@@ -1,7 +1,7 @@
 #include "lib/commands.h"
 
 #include "lib/app_state.h"
-#include "lib/deep_links.h"
+#include "lib/deep_link_handlers.h"
 #include "lib/set_server_core.h"
 #include "settings/set_server_args.h"
 #include "settings/settings_view.h"

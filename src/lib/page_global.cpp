@@ -1,16 +1,13 @@
 #include "lib/page_global.h"
 
+#include <nlohmann/json.hpp>
+
 namespace quenlodar {
 namespace {
 
+// A JSON string is a JavaScript string literal.
 std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  out += '"';
-  return out;
+  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "context/asset_table.h"
 #include "lib/app.h"
 #include "lib/commands.h"
-#include "lib/deep_links.h"
+#include "lib/deep_link_handlers.h"
 #include "lib/fatal.h"
 #include "lib/setup.h"
 #include "lib/window_handlers.h"

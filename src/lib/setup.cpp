@@ -1,8 +1,8 @@
 #include "lib/setup.h"
 
 #include "lib/app_state.h"
-#include "lib/deep_link.h"
-#include "lib/deep_links.h"
+#include "lib/deep_link_handlers.h"
+#include "lib/deep_link_path.h"
 #include "lib/navigation.h"
 #include "lib/page_global.h"
 #include "lib/window_handlers.h"
@@ -65,7 +65,7 @@ trellis::Status setup(trellis::App& app) {
 
   const std::string version = app.package_info().package_version.to_string();
   auto window =
-      trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("index.html"))
+      trellis::WindowBuilder(app, std::string(kMainWindow), trellis::WindowUrl::local("index.html"))
           .title("Quenlodar")
           .inner_size(1280, 820)
           .min_inner_size(960, 600)

@@ -1,6 +1,6 @@
 #include "lib/window_handlers.h"
 
-#include "lib/deep_links.h"
+#include "lib/deep_link_handlers.h"
 #include "trellis/authority.h"
 #include "trellis/window.h"
 #include "whatwg/url.h"

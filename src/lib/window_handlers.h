@@ -4,14 +4,13 @@
 
 #include <string>
 
+#include "identity/app_identity.h"
 #include "trellis/app.h"
 #include "trellis/menu.h"
 #include "trellis/run_event.h"
 #include "trellis/tray.h"
 
 namespace quenlodar {
-
-inline constexpr std::string_view kMainWindow = "main";
 
 void on_run_event(trellis::App& app, trellis::RunEvent& event);
 void on_menu_event(trellis::App& app, const trellis::MenuEvent& event);

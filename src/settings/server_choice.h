@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "identity/app_identity.h"
 #include "settings/server_preset.h"
 #include "whatwg/url.h"
 
 namespace quenlodar {
 
-inline constexpr std::string_view PRODUCTION_URL = "https://app.quenlodar.io";
 inline constexpr std::string_view STAGING_URL = "https://staging.quenlodar.io";
 
 struct Settings {

@@ -5,21 +5,14 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
-#include "settings/json_text.h"
 #include "settings/out_of_range_numbers.h"
 
 namespace quenlodar {
 
 void write_settings_json(const Settings& settings, std::string& buffer) {
-  buffer += "{\n  \"server\": ";
-  append_json_string(buffer, preset_name(settings.server));
-  buffer += ",\n  \"customUrl\": ";
-  if (settings.customUrl) {
-    append_json_string(buffer, *settings.customUrl);
-  } else {
-    buffer += "null";
-  }
-  buffer += "\n}";
+  nlohmann::ordered_json file = {{"server", preset_name(settings.server)}, {"customUrl", nullptr}};
+  if (settings.customUrl) file["customUrl"] = *settings.customUrl;
+  buffer += file.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 namespace {

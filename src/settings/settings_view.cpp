@@ -1,6 +1,6 @@
 #include "settings/settings_view.h"
 
-#include "settings/json_text.h"
+#include <nlohmann/json.hpp>
 
 namespace quenlodar {
 
@@ -13,26 +13,14 @@ SettingsView settings_view(const Settings& settings, std::string_view version) {
 }
 
 std::string write_settings_view(const SettingsView& view) {
-  std::string out;
-  out.reserve(128);
-  out += "{\"server\":";
-  append_json_string(out, preset_name(view.server));
-  out += ",\"serverUrl\":";
-  append_json_string(out, view.serverUrl);
-  out += ",\"customUrl\":";
-  if (view.customUrl) {
-    append_json_string(out, *view.customUrl);
-  } else {
-    out += "null";
-  }
-  out += ",\"servers\":{\"production\":";
-  append_json_string(out, view.servers.production);
-  out += ",\"staging\":";
-  append_json_string(out, view.servers.staging);
-  out += "},\"version\":";
-  append_json_string(out, view.version);
-  out += '}';
-  return out;
+  const nlohmann::ordered_json json = {
+      {"server", preset_name(view.server)},
+      {"serverUrl", view.serverUrl},
+      {"customUrl", view.customUrl ? nlohmann::ordered_json(*view.customUrl) : nullptr},
+      {"servers", {{"production", view.servers.production}, {"staging", view.servers.staging}}},
+      {"version", view.version},
+  };
+  return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace quenlodar

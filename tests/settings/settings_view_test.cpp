@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "settings/app_version.h"
+#include "identity/app_identity.h"
 
 namespace quenlodar {
 namespace {

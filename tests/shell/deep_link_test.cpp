@@ -1,4 +1,4 @@
-#include "lib/deep_link.h"
+#include "lib/deep_link_path.h"
 
 #include <gtest/gtest.h>
 

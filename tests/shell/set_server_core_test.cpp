@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../settings/temp_folder.h"
-#include "settings/app_version.h"
+#include "identity/app_identity.h"
 #include "settings/custom_url.h"
 
 namespace quenlodar {

@@ -5,14 +5,14 @@
 #include <span>
 #include <string_view>
 
+#include "identity/app_identity.h"
 #include "trellis/authority.h"
 
 namespace quenlodar::context {
 
 // The production server, and every host under the product's domain, over https on the default port.
-inline constexpr std::string_view PRODUCTION_URL = "https://app.quenlodar.io";
+using quenlodar::PRODUCTION_URL;
 inline constexpr std::string_view REMOTE_DOMAIN_PATTERN = "https://*.quenlodar.io";
-inline constexpr std::string_view kMainWindowLabel = "main";
 
 // A permission of a manifest; the identifier "default" names the manifest's default set.
 struct PermissionRef {

@@ -5,6 +5,7 @@
 #include <array>
 #include <string_view>
 
+#include "identity/app_identity.h"
 #include "trellis/context.h"
 
 namespace quenlodar::context {
@@ -15,7 +16,6 @@ inline constexpr std::string_view LOCAL_PAGE_CSP =
     "connect-src 'self' ipc: http://ipc.localhost https: http://localhost:* http://127.0.0.1:*";
 
 inline constexpr std::string_view kAppIdentifier = "io.quenlodar.desktop";
-inline constexpr std::string_view kVersionText = "0.1.0";
 
 // The configuration values: product name, version, identifier, the local pages' policy, the
 // deep-link scheme list and the framework's switches.
@@ -23,7 +23,7 @@ struct EmbeddedConfig : trellis::Config {
   EmbeddedConfig();
 };
 
-// The package identity, with the version parsed from kVersionText.
+// The package identity, with the version parsed from kAppVersion.
 struct AppPackageInfo : trellis::PackageInfo {
   AppPackageInfo();
 };

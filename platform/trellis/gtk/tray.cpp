@@ -22,58 +22,58 @@ App TrayIcon::app() const {
 }
 
 TrayIconBuilder::TrayIconBuilder(std::string id) {
-  spec_.id = std::move(id);
+  options_.id = std::move(id);
 }
 
 TrayIconBuilder& TrayIconBuilder::tooltip(std::string text) {
-  spec_.tooltip = std::move(text);
+  options_.tooltip = std::move(text);
   return *this;
 }
 
 TrayIconBuilder& TrayIconBuilder::menu(Menu menu) {
-  spec_.menu = std::move(menu);
+  options_.menu = std::move(menu);
   return *this;
 }
 
 TrayIconBuilder& TrayIconBuilder::icon(TrayImage image) {
-  spec_.icon = std::move(image);
+  options_.icon = std::move(image);
   return *this;
 }
 
 TrayIconBuilder& TrayIconBuilder::show_menu_on_left_click(bool show) {
-  spec_.show_menu_on_left_click = show;
+  options_.show_menu_on_left_click = show;
   return *this;
 }
 
 TrayIconBuilder& TrayIconBuilder::on_tray_icon_event(TrayEventHandler handler) {
-  spec_.on_event = std::move(handler);
+  options_.on_event = std::move(handler);
   return *this;
 }
 
 Result<TrayIcon> TrayIconBuilder::build(const App& app) {
   if (!gtk::on_main_thread()) return Error{"tray icons are built on the main thread"};
-  return gtk::Tray::create(app, std::move(spec_));
+  return gtk::Tray::create(app, std::move(options_));
 }
 
 namespace gtk {
 
-Result<TrayIcon> Tray::create(const App& app, TrayIconBuilder::Spec spec) {
+Result<TrayIcon> Tray::create(const App& app, TrayIconBuilder::Options options) {
   {
     std::lock_guard lock(app.core().trays_mutex);
-    if (app.core().trays.contains(spec.id)) {
-      return Error{"a tray icon with the id \"" + spec.id + "\" exists already"};
+    if (app.core().trays.contains(options.id)) {
+      return Error{"a tray icon with the id \"" + options.id + "\" exists already"};
     }
   }
   indicator_library();  // a desktop without an indicator library ends the program here
-  std::shared_ptr<Tray> tray = make_main_thread_owned(new Tray(app, std::move(spec)));
-  if (tray->spec_.icon) {
-    auto file = write_tray_image(tray->spec_.id, *tray->spec_.icon);
+  std::shared_ptr<Tray> tray = make_main_thread_owned(new Tray(app, std::move(options)));
+  if (tray->options_.icon) {
+    auto file = write_tray_image(tray->options_.id, *tray->options_.icon);
     if (!file) return file.error();
     tray->icon_file_ = std::move(file.value());
   }
   {
     std::lock_guard lock(app.core().trays_mutex);
-    app.core().trays.emplace(tray->spec_.id, tray);
+    app.core().trays.emplace(tray->options_.id, tray);
   }
   // The first menu loads the theme and the fonts of GTK and the indicator asks the desktop for its
   // tray: together long enough to hold up the first window, so the icon goes on the panel once
@@ -88,19 +88,19 @@ void Tray::show() {
   if (removed_ || indicator_) return;
   const IndicatorLibrary& library = indicator_library();
   indicator_.reset(
-      library.create(spec_.id.c_str(), "", IndicatorLibrary::kCategoryApplicationStatus));
+      library.create(options_.id.c_str(), "", IndicatorLibrary::kCategoryApplicationStatus));
   if (!indicator_) {
     std::fprintf(stderr, "trellis: the indicator library made no tray icon \"%s\"\n",
-                 spec_.id.c_str());
+                 options_.id.c_str());
     return;
   }
   if (icon_file_) {
     library.set_icon_theme_path(indicator_.get(), icon_file_->parent_path().c_str());
     library.set_icon_full(indicator_.get(), icon_file_->stem().c_str(),
-                          spec_.tooltip.value_or("").c_str());
+                          options_.tooltip.value_or("").c_str());
   }
   // The indicator shows no tooltip and reports no clicks; it always opens its menu.
-  menu_ = build_native_menu(app_, spec_.menu.value_or(Menu{}));
+  menu_ = build_native_menu(app_, options_.menu.value_or(Menu{}));
   library.set_menu(indicator_.get(), GTK_MENU(menu_.get()));
   library.set_status(indicator_.get(), IndicatorLibrary::kStatusActive);
 }

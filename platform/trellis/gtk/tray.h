@@ -13,10 +13,10 @@ namespace trellis::gtk {
 
 class Tray {
  public:
-  static Result<TrayIcon> create(const App& app, TrayIconBuilder::Spec spec);
+  static Result<TrayIcon> create(const App& app, TrayIconBuilder::Options options);
   ~Tray() { remove(); }
 
-  const std::string& id() const { return spec_.id; }
+  const std::string& id() const { return options_.id; }
   App app() const { return app_; }
   GtkWidget* native_menu() const { return menu_.get(); }  // none until shown
   const std::optional<std::filesystem::path>& icon_file() const { return icon_file_; }
@@ -28,10 +28,11 @@ class Tray {
   void remove();
 
  private:
-  Tray(App app, TrayIconBuilder::Spec spec) : app_(std::move(app)), spec_(std::move(spec)) {}
+  Tray(App app, TrayIconBuilder::Options options)
+      : app_(std::move(app)), options_(std::move(options)) {}
 
   App app_;
-  TrayIconBuilder::Spec spec_;
+  TrayIconBuilder::Options options_;
   Owned<AppIndicator, detail::object_unref<AppIndicator>> indicator_;
   Shared<GtkWidget> menu_;
   std::optional<std::filesystem::path> icon_file_;

@@ -42,19 +42,19 @@ NavigationCause cause_of(WebKitNavigationAction* action) {
 
 }  // namespace
 
-WebviewWindow::WebviewWindow(std::shared_ptr<AppCore> core, WindowBuilder::Spec spec)
-    : core_(core), label_(spec.label), spec_(std::move(spec)) {}
+WebviewWindow::WebviewWindow(std::shared_ptr<AppCore> core, WindowBuilder::Options options)
+    : core_(core), label_(options.label), options_(std::move(options)) {}
 
 WebviewWindow::~WebviewWindow() {
   close();
 }
 
-Result<Window> WebviewWindow::create(const App& app, WindowBuilder::Spec spec) {
+Result<Window> WebviewWindow::create(const App& app, WindowBuilder::Options options) {
   AppCore& core = app.core();
-  const auto start = spec.url.resolve();
+  const auto start = options.url.resolve();
   if (!start) return Error{"the window's URL does not resolve"};
-  std::shared_ptr<WebviewWindow> window = make_main_thread_owned(
-      new WebviewWindow(std::shared_ptr<AppCore>(app.core().shared_from_this()), std::move(spec)));
+  std::shared_ptr<WebviewWindow> window = make_main_thread_owned(new WebviewWindow(
+      std::shared_ptr<AppCore>(app.core().shared_from_this()), std::move(options)));
   {
     std::lock_guard lock(core.windows_mutex);
     if (core.windows.contains(window->label_)) {
@@ -73,7 +73,7 @@ Result<Window> WebviewWindow::create(const App& app, WindowBuilder::Spec spec) {
   // The page starts loading before the window is shown, so that the web process starts while the
   // window is mapped and drawn.
   webkit_web_view_load_uri(window->web_view(), start->href().c_str());
-  if (window->spec_.visible) gtk_widget_show(window->window_.get());
+  if (window->options_.visible) gtk_widget_show(window->window_.get());
   gtk_widget_grab_focus(window->view_.get());
   warm_up_call_reading();
   return handle;
@@ -93,7 +93,7 @@ Owned<WebKitUserContentManager> WebviewWindow::make_content_manager(const App& a
   for (const auto& plugin : core.plugins) {
     if (auto script = plugin->page_script()) scripts.push_back(std::move(*script));
   }
-  for (const auto& script : spec_.scripts) scripts.push_back(script);
+  for (const auto& script : options_.scripts) scripts.push_back(script);
   for (const auto& source : scripts) {
     WebKitUserScript* script = main_frame_script(source);
     webkit_user_content_manager_add_script(content.get(), script);
@@ -120,12 +120,12 @@ Status WebviewWindow::build(const whatwg::Url& /*start*/) {
 
   window_ = Shared<GtkWidget>::share(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   GtkWindow* window = gtk_window();
-  gtk_window_set_title(window, spec_.title.c_str());
-  gtk_window_set_default_size(window, spec_.width, spec_.height);
-  if (spec_.min_size) {
+  gtk_window_set_title(window, options_.title.c_str());
+  gtk_window_set_default_size(window, options_.width, options_.height);
+  if (options_.min_size) {
     GdkGeometry hints{};
-    hints.min_width = spec_.min_size->first;
-    hints.min_height = spec_.min_size->second;
+    hints.min_width = options_.min_size->first;
+    hints.min_height = options_.min_size->second;
     gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
   gtk_container_add(GTK_CONTAINER(window), view_.get());
@@ -243,13 +243,13 @@ gboolean WebviewWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* d
       return TRUE;
     }
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-    if (!self->spec_.on_navigation) return FALSE;
+    if (!self->options_.on_navigation) return FALSE;
     auto* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     auto url = request_url(action);
-    if (url && self->spec_.on_navigation({std::move(*url), cause_of(action),
-                                          webkit_navigation_action_is_user_gesture(action) != 0,
-                                          webkit_navigation_action_is_redirect(action) != 0})) {
+    if (url && self->options_.on_navigation({std::move(*url), cause_of(action),
+                                             webkit_navigation_action_is_user_gesture(action) != 0,
+                                             webkit_navigation_action_is_redirect(action) != 0})) {
       webkit_policy_decision_use(decision);
     } else {
       webkit_policy_decision_ignore(decision);
@@ -261,8 +261,8 @@ gboolean WebviewWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* d
 GtkWidget* WebviewWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
   return guard("new-window request", [&]() -> GtkWidget* {
     auto* self = static_cast<WebviewWindow*>(data);
-    if (self->spec_.on_new_window) {
-      if (const auto url = request_url(action)) self->spec_.on_new_window(*url);
+    if (self->options_.on_new_window) {
+      if (const auto url = request_url(action)) self->options_.on_new_window(*url);
     }
     return nullptr;  // never a second window
   });

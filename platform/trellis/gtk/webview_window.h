@@ -22,7 +22,7 @@ struct AppCore;
 class WebviewWindow : public std::enable_shared_from_this<WebviewWindow> {
  public:
   // Builds the window, registers it under its label and loads its first page.
-  static Result<Window> create(const App& app, WindowBuilder::Spec spec);
+  static Result<Window> create(const App& app, WindowBuilder::Options options);
   ~WebviewWindow();
 
   const std::string& label() const { return label_; }
@@ -30,7 +30,7 @@ class WebviewWindow : public std::enable_shared_from_this<WebviewWindow> {
   GtkWindow* gtk_window() const { return GTK_WINDOW(window_.get()); }
   WebKitWebView* web_view() const { return WEBKIT_WEB_VIEW(view_.get()); }
   bool closed() const { return closed_; }
-  const std::optional<std::pair<int, int>>& min_size() const { return spec_.min_size; }
+  const std::optional<std::pair<int, int>>& min_size() const { return options_.min_size; }
   // Whether the application's event loop runs (any thread).
   bool loop_running() const;
 
@@ -47,7 +47,7 @@ class WebviewWindow : public std::enable_shared_from_this<WebviewWindow> {
   void close();
 
  private:
-  WebviewWindow(std::shared_ptr<AppCore> core, WindowBuilder::Spec spec);
+  WebviewWindow(std::shared_ptr<AppCore> core, WindowBuilder::Options options);
   Status build(const whatwg::Url& start);
   Owned<WebKitUserContentManager> make_content_manager(const App& app);
   void connect_signals();
@@ -62,7 +62,7 @@ class WebviewWindow : public std::enable_shared_from_this<WebviewWindow> {
 
   std::weak_ptr<AppCore> core_;
   std::string label_;
-  WindowBuilder::Spec spec_;
+  WindowBuilder::Options options_;
   Shared<GtkWidget> window_;
   Shared<GtkWidget> view_;
   Shared<WebKitUserContentManager> content_;

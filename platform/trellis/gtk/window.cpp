@@ -93,52 +93,53 @@ WebKitWebView* Window::web_view() const {
 }
 
 WindowBuilder::WindowBuilder(App app, std::string label, WindowUrl url)
-    : app_(std::move(app)), spec_(std::move(label), std::move(url)) {}
+    : app_(std::move(app)), options_(std::move(label), std::move(url)) {}
 
 WindowBuilder& WindowBuilder::title(std::string title) {
-  spec_.title = std::move(title);
+  options_.title = std::move(title);
   return *this;
 }
 
 WindowBuilder& WindowBuilder::inner_size(int width, int height) {
-  spec_.width = width;
-  spec_.height = height;
+  options_.width = width;
+  options_.height = height;
   return *this;
 }
 
 WindowBuilder& WindowBuilder::min_inner_size(int width, int height) {
-  spec_.min_size = std::make_pair(width, height);
+  options_.min_size = std::make_pair(width, height);
   return *this;
 }
 
 WindowBuilder& WindowBuilder::visible(bool visible) {
-  spec_.visible = visible;
+  options_.visible = visible;
   return *this;
 }
 
 WindowBuilder& WindowBuilder::initialization_script(std::string script) {
-  spec_.scripts.push_back(std::move(script));
+  options_.scripts.push_back(std::move(script));
   return *this;
 }
 
 WindowBuilder& WindowBuilder::on_navigation(NavigationHook hook) {
-  spec_.on_navigation = std::move(hook);
+  options_.on_navigation = std::move(hook);
   return *this;
 }
 
 WindowBuilder& WindowBuilder::on_new_window(NewWindowHook hook) {
-  spec_.on_new_window = std::move(hook);
+  options_.on_new_window = std::move(hook);
   return *this;
 }
 
 Result<Window> WindowBuilder::build() {
-  if (gtk::on_main_thread()) return WebviewWindow::create(app_, std::move(spec_));
+  if (gtk::on_main_thread()) return WebviewWindow::create(app_, std::move(options_));
   if (app_.core().loop_state.load() != gtk::LoopState::Running) {
     return Error{"windows are built on the main thread or while the event loop runs"};
   }
-  auto answer = gtk::call_on_main<Result<Window>>([app = app_, spec = std::move(spec_)]() mutable {
-    return WebviewWindow::create(app, std::move(spec));
-  });
+  auto answer =
+      gtk::call_on_main<Result<Window>>([app = app_, options = std::move(options_)]() mutable {
+        return WebviewWindow::create(app, std::move(options));
+      });
   if (!answer) return Error{"the event loop dropped the request"};
   return std::move(*answer);
 }

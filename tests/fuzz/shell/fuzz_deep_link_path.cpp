@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/deep_link.h"
+#include "lib/deep_link_path.h"
 
 namespace {
 

@@ -64,7 +64,7 @@ class TrayIconBuilder {
   // name can be loaded, that is fatal. The application keeps the icon until the process ends.
   Result<TrayIcon> build(const App& app);
 
-  struct Spec {
+  struct Options {
     std::string id;
     std::optional<std::string> tooltip;
     std::optional<Menu> menu;
@@ -74,7 +74,7 @@ class TrayIconBuilder {
   };
 
  private:
-  Spec spec_;
+  Options options_;
 };
 
 }  // namespace trellis

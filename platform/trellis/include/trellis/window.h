@@ -112,8 +112,8 @@ class WindowBuilder {
   // when the label is taken or the URL does not resolve.
   Result<Window> build();
 
-  struct Spec {
-    Spec(std::string label, WindowUrl url) : label(std::move(label)), url(std::move(url)) {}
+  struct Options {
+    Options(std::string label, WindowUrl url) : label(std::move(label)), url(std::move(url)) {}
     std::string label;
     WindowUrl url;
     std::string title = "Trellis";
@@ -127,7 +127,7 @@ class WindowBuilder {
 
  private:
   App app_;
-  Spec spec_;
+  Options options_;
 };
 
 }  // namespace trellis

@@ -1,9 +1,9 @@
-#include "lib/deep_links.h"
+#include "lib/deep_link_handlers.h"
 
 #include <cstdio>
 
 #include "lib/app_state.h"
-#include "lib/deep_link.h"
+#include "lib/deep_link_path.h"
 #include "lib/window_handlers.h"
 #include "trellis/deep_link.h"
 #include "trellis/window.h"

@@ -7,11 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "identity/app_identity.h"
 #include "whatwg/url.h"
 
 namespace quenlodar {
-
-inline constexpr std::string_view kDeepLinkScheme = "quenlodar";
 
 // The in-app path of the first link of the scheme: the link's host becomes the first segment,
 // one trailing '/' goes, a query (even an empty one) stays. Always begins with exactly one '/'.
