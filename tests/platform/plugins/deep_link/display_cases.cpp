@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "test_support.h"
+#include "app_harness.h"
 #include "trellis/deep_link.h"
 
 using nlohmann::json;

@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "test_support.h"
+#include "app_harness.h"
 #include "trellis/window_state.h"
 
 using nlohmann::json;

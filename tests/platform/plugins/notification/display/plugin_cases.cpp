@@ -9,8 +9,8 @@
 #include <fstream>
 #include <thread>
 
-#include "harness.h"
-#include "private_bus.h"
+#include "notify_harness.h"
+#include "notify_private_bus.h"
 #include "stand_in_server.h"
 #include "trellis/notification.h"
 

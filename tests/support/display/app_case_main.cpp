@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "test_support.h"
+#include "app_harness.h"
 
 int main(int argc, char** argv) {
   const char* from_env = std::getenv("TRELLIS_TEST_CASE");

@@ -1,4 +1,4 @@
-#include "harness.h"
+#include "notify_harness.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,10 +1,10 @@
-#include "private_bus.h"
+#include "notify_private_bus.h"
 
 #include <stdlib.h>
 
 #include <memory>
 
-#include "harness.h"
+#include "notify_harness.h"
 #include "test_support/private_bus.h"
 
 namespace notify_test {

@@ -4,7 +4,7 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
-#include "test_support.h"
+#include "app_harness.h"
 #include "trellis/plugin.h"
 
 using nlohmann::json;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "harness.h"
-#include "private_bus.h"
+#include "notify_harness.h"
+#include "notify_private_bus.h"
 #include "stand_in_server.h"
 #include "trellis/badge.h"
 #include "trellis/notification.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
-#include "private_bus.h"
+#include "notify_harness.h"
+#include "notify_private_bus.h"
 #include "trellis/badge.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <thread>
 
-#include "test_support.h"
+#include "app_harness.h"
 
 using nlohmann::json;
 

@@ -7,8 +7,8 @@
 #include <array>
 #include <functional>
 
+#include "app_harness.h"
 #include "indicator_library.h"
-#include "test_support.h"
 #include "tray.h"
 #include "trellis/tray.h"
 

@@ -1,4 +1,4 @@
-#include "test_support.h"
+#include "app_harness.h"
 
 #include <glib.h>
 #include <stdlib.h>

@@ -6,8 +6,8 @@
 
 #include "context/app_context.h"
 #include "context/asset_table.h"
-#include "harness.h"
-#include "private_bus.h"
+#include "notify_harness.h"
+#include "notify_private_bus.h"
 #include "stand_in_server.h"
 #include "test_support/loopback_server.h"
 #include "trellis/badge.h"
