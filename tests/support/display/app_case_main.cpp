@@ -1,24 +1,26 @@
-// Runs one display test case: the case named in TRELLIS_TEST_CASE (a child run by another case),
-// else the first argument.
+// Runs the display test cases under GoogleTest, one process per case; a child run by a case runs
+// the body named in TRELLIS_TEST_CASE instead.
 
-#include <glib.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <csignal>
 #include <cstdlib>
+#include <string>
 
 #include "app_harness.h"
 
 int main(int argc, char** argv) {
-  const char* from_env = std::getenv("TRELLIS_TEST_CASE");
-  std::string name = from_env != nullptr ? from_env : (argc > 1 ? argv[1] : "");
+  const char* child = std::getenv("TRELLIS_TEST_CASE");
+  if (child == nullptr) ::testing::InitGoogleTest(&argc, argv);
   test::setup_environment();
-  // A case that hangs fails here instead of waiting for the outer time limit.
-  g_timeout_add_seconds(
-      60,
-      [](gpointer) -> gboolean {
-        std::fprintf(stderr, "test case timed out\n");
-        std::_Exit(3);
-      },
-      nullptr);
-  return test::run_case(name);
+  // A case that hangs fails here instead of waiting for the outer time limit, even when its main
+  // thread is blocked.
+  std::signal(SIGALRM, [](int) {
+    static const char message[] = "test case timed out\n";
+    (void)!write(2, message, sizeof message - 1);
+    std::_Exit(3);
+  });
+  alarm(60);
+  return child != nullptr ? test::run_case(child) : RUN_ALL_TESTS();
 }

@@ -28,14 +28,18 @@ bool register_case(const std::string& name, CaseBody body) {
   return true;
 }
 
+int run_body(const CaseBody& body) {
+  const int status = body();
+  return status != 0 ? status : (failed() ? 1 : 0);
+}
+
 int run_case(const std::string& name) {
   auto it = cases().find(name);
   if (it == cases().end()) {
     std::fprintf(stderr, "no test case named %s\n", name.c_str());
     return 2;
   }
-  const int status = it->second();
-  return status != 0 ? status : (failed() ? 1 : 0);
+  return run_body(it->second);
 }
 
 void fail(const char* file, int line, const std::string& what) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "test_support/loopback_server.h"
 #include "trellis/app.h"
 #include "trellis/command.h"
@@ -24,11 +26,21 @@ namespace test {
 
 using CaseBody = std::function<int()>;
 bool register_case(const std::string& name, CaseBody body);
-#define DISPLAY_CASE(name)                                                       \
+// A case: a GoogleTest test of the suite trellis_gtk that passes when the body returns 0 and no
+// check failed.
+#define DISPLAY_CASE(name)                     \
+  static int case_##name();                    \
+  TEST(trellis_gtk, name) {                    \
+    EXPECT_EQ(test::run_body(case_##name), 0); \
+  }                                            \
+  static int case_##name()
+// A body that a case runs in a child process (see run_child); not a test of its own.
+#define DISPLAY_CHILD(name)                                                      \
   static int case_##name();                                                      \
   static const bool registered_##name = test::register_case(#name, case_##name); \
   static int case_##name()
 
+int run_body(const CaseBody& body);
 int run_case(const std::string& name);
 
 // ---- checks ------------------------------------------------------------------------------

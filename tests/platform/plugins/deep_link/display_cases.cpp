@@ -22,7 +22,7 @@ void write_recording_tool(const std::filesystem::path& bin, const std::string& n
 
 }  // namespace
 
-DISPLAY_CASE(deep_link_child) {
+DISPLAY_CHILD(deep_link_child) {
   auto context = test::make_context({}, {}, {});
   context.config.plugin_settings = {{"deep-link", {{"desktop", {{"schemes", {"quenlodar"}}}}}}};
   trellis::Builder builder;

@@ -53,7 +53,7 @@ void after(int ms, std::function<void()> then) {
 
 }  // namespace
 
-DISPLAY_CASE(window_state_first) {
+DISPLAY_CHILD(window_state_first) {
   return run_window_state_app([](const trellis::App& app) {
     GtkWindow* window = app.get_window("main")->gtk_window();
     gtk_window_resize(window, 640, 480);
@@ -65,7 +65,7 @@ DISPLAY_CASE(window_state_first) {
   });
 }
 
-DISPLAY_CASE(window_state_second) {
+DISPLAY_CHILD(window_state_second) {
   return run_window_state_app([](const trellis::App& app) {
     after(500, [app] {
       GtkWindow* window = app.get_window("main")->gtk_window();
@@ -117,7 +117,7 @@ DISPLAY_CASE(exit_and_window_state) {
   return 0;
 }
 
-DISPLAY_CASE(window_state_damaged) {
+DISPLAY_CHILD(window_state_damaged) {
   return run_window_state_app([](const trellis::App& app) {
     after(300, [app] {
       int width = 0, height = 0;
@@ -129,7 +129,7 @@ DISPLAY_CASE(window_state_damaged) {
   });
 }
 
-DISPLAY_CASE(exit_before_run_child) {
+DISPLAY_CHILD(exit_before_run_child) {
   trellis::Builder builder;
   auto app = builder.build(test::make_context({}, {}, {}));
   if (!app) return 1;
@@ -144,7 +144,7 @@ DISPLAY_CASE(exit_before_run) {
   return 0;
 }
 
-DISPLAY_CASE(gtk_init_fails_child) {
+DISPLAY_CHILD(gtk_init_fails_child) {
   trellis::Builder builder;
   (void)builder.build(test::make_context({}, {}, {}));
   return 0;
@@ -159,7 +159,7 @@ DISPLAY_CASE(gtk_init_fails) {
   return 0;
 }
 
-DISPLAY_CASE(setup_fails_child) {
+DISPLAY_CHILD(setup_fails_child) {
   trellis::Builder builder;
   int calls = 0;
   builder.setup([&](trellis::App&) -> trellis::Status {
@@ -188,7 +188,7 @@ struct Managed {
 };
 }  // namespace
 
-DISPLAY_CASE(missing_state_child) {
+DISPLAY_CHILD(missing_state_child) {
   trellis::Builder builder;
   builder.setup([](trellis::App& app) -> trellis::Status {
     CHECK(app.manage(Managed{1}));

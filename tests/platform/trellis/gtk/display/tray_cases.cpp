@@ -26,7 +26,7 @@ std::vector<std::filesystem::path> tray_folders() {
 
 }  // namespace
 
-DISPLAY_CASE(tray_child) {
+DISPLAY_CHILD(tray_child) {
   trellis::Builder builder;
   std::vector<std::string> activated;
   builder.setup([&](trellis::App& app) -> trellis::Status {
@@ -101,7 +101,7 @@ DISPLAY_CASE(tray) {
   return 0;
 }
 
-DISPLAY_CASE(tray_library_missing_child) {
+DISPLAY_CHILD(tray_library_missing_child) {
   const std::array<const char*, 2> names{"libtrellis-missing-one.so.1",
                                          "libtrellis-missing-two.so"};
   (void)trellis::gtk::load_indicator_library(names);

@@ -225,7 +225,7 @@ DISPLAY_CASE(current_url_thread) {
   app.value().run();
 }
 
-DISPLAY_CASE(close_last_window_child) {
+DISPLAY_CHILD(close_last_window_child) {
   auto context =
       test::make_context({{"/index.html", "<!doctype html><script src=\"/app.js\"></script>"},
                           {"/app.js", kReportOnLoad}},
