@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "scratch_home.h"
 #include "test_support/loopback_server.h"
 #include "trellis/app.h"
 #include "trellis/command.h"
@@ -75,10 +76,10 @@ void finish(const trellis::App& app);
 // ---- environment -------------------------------------------------------------------------
 
 // The private folder of this test (HOME, XDG_* live under it).
-const std::filesystem::path& scratch();
-void setup_environment();
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, const std::string& text, int mode = 0644);
+using test_support::read_file;
+using test_support::scratch;
+using test_support::setup_environment;
+using test_support::write_file;
 
 // ---- the stand-in context ----------------------------------------------------------------
 

@@ -15,38 +15,9 @@ namespace notify_test {
 
 using nlohmann::json;
 
-const std::filesystem::path& scratch() {
-  static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "notify-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return std::filesystem::path(pattern);
-  }();
-  return folder;
-}
-
 void prepare_environment() {
-  const auto& root = scratch();
-  for (const char* dir : {"home", "config", "data", "cache", "runtime"}) {
-    std::filesystem::create_directories(root / dir);
-  }
-  chmod((root / "runtime").c_str(), 0700);
-  setenv("HOME", (root / "home").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
-  setenv("NO_AT_BRIDGE", "1", 1);
+  test_support::setup_environment();
   setenv("GSETTINGS_BACKEND", "memory", 1);
-  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch(), ignored);
-  });
-}
-
-void write_file(const std::filesystem::path& path, const std::string& text) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
 }
 
 bool spin_until(const std::function<bool()>& done, int seconds) {

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "scratch_home.h"
 #include "trellis/app.h"
 #include "trellis/command.h"
 #include "trellis/context.h"
@@ -23,9 +24,9 @@ namespace notify_test {
 inline constexpr const char* kProductName = "Notify Test";
 
 // The private folder of this test process; HOME and the XDG folders live under it.
-const std::filesystem::path& scratch();
+using test_support::scratch;
 void prepare_environment();
-void write_file(const std::filesystem::path& path, const std::string& text);
+using test_support::write_file;
 
 // Spins the default main context until `done` holds; false when `seconds` pass first.
 bool spin_until(const std::function<bool()>& done, int seconds = 20);
