@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "scratch_home.h"
+#include "stand_in_assets.h"
 #include "test_support/loopback_server.h"
 #include "trellis/app.h"
 #include "trellis/command.h"
@@ -83,22 +84,7 @@ using test_support::write_file;
 
 // ---- the stand-in context ----------------------------------------------------------------
 
-class TestAssets : public trellis::AssetProvider {
- public:
-  TestAssets(std::map<std::string, std::string> files, std::vector<std::string> hashes)
-      : files_(std::move(files)), hashes_(std::move(hashes)) {}
-  std::optional<std::vector<std::uint8_t>> get(std::string_view path) const override;
-  void iterate(const std::function<void(std::string_view, std::span<const std::uint8_t>)>& visit)
-      const override;
-  std::vector<trellis::CspHash> csp_hashes(std::string_view page_path) const override;
-  std::vector<std::string> requested() const;
-
- private:
-  std::map<std::string, std::string> files_;
-  std::vector<std::string> hashes_;
-  mutable std::mutex mutex_;
-  mutable std::vector<std::string> requested_;
-};
+using test_support::TestAssets;
 
 // "'sha256-…'" of a script text.
 std::string script_hash(const std::string& script);

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "context/embedded_config.h"
+#include "stand_in_assets.h"
 
 namespace notify_test {
 
@@ -53,19 +54,6 @@ Answer call(trellis::Plugin& plugin, const trellis::Window& window, const std::s
   return *answer;
 }
 
-std::optional<std::vector<std::uint8_t>> PageAssets::get(std::string_view path) const {
-  auto it = files_.find(std::string(path));
-  if (it == files_.end()) return std::nullopt;
-  return std::vector<std::uint8_t>(it->second.begin(), it->second.end());
-}
-
-void PageAssets::iterate(
-    const std::function<void(std::string_view, std::span<const std::uint8_t>)>& visit) const {
-  for (const auto& [path, text] : files_) {
-    visit(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-  }
-}
-
 trellis::AppContext page_context(std::map<std::string, std::string> files,
                                  const std::vector<std::string>& granted) {
   using quenlodar::context::PAGE_API_SCRIPTS;
@@ -74,7 +62,8 @@ trellis::AppContext page_context(std::map<std::string, std::string> files,
   context.config.version_text = "0.1.0";
   context.config.app_identifier = "io.quenlodar.notify-test";
   context.config.local_page_policy = "default-src 'self'; script-src 'self'";
-  context.assets = std::make_unique<PageAssets>(std::move(files));
+  context.assets =
+      std::make_unique<test_support::TestAssets>(std::move(files), std::vector<std::string>{});
   context.package_info.display_name = kProductName;
   context.page_api_scripts = {PAGE_API_SCRIPTS[0], PAGE_API_SCRIPTS[2]};
   context.authority.check_local_calls = true;

@@ -50,18 +50,6 @@ Answer call(trellis::Plugin& plugin, const trellis::Window& window, const std::s
 
 // ---- the test context ---------------------------------------------------------------------
 
-class PageAssets : public trellis::AssetProvider {
- public:
-  explicit PageAssets(std::map<std::string, std::string> files) : files_(std::move(files)) {}
-  std::optional<std::vector<std::uint8_t>> get(std::string_view path) const override;
-  void iterate(const std::function<void(std::string_view, std::span<const std::uint8_t>)>& visit)
-      const override;
-  std::vector<trellis::CspHash> csp_hashes(std::string_view) const override { return {}; }
-
- private:
-  std::map<std::string, std::string> files_;
-};
-
 // A context with the framework's and the notification plugin's page scripts, the local files
 // given, and grants for local pages in the window "main" for each key of `granted`.
 trellis::AppContext page_context(std::map<std::string, std::string> files,
