@@ -1,0 +1,263 @@
+// Windows and web views: the navigation and new-window hooks, close requests, and reading the
+// current address from another thread.
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <functional>
+#include <thread>
+
+#include "app_harness.h"
+
+using nlohmann::json;
+
+namespace {
+
+const char* kReportOnLoad =
+    "window.addEventListener('load', () => setTimeout(() => "
+    "window.__TRELLIS__.core.invoke('report', {}), 300));";
+
+int visible_toplevels() {
+  int count = 0;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* it = all; it != nullptr; it = it->next) {
+    GtkWidget* widget = GTK_WIDGET(it->data);
+    if (GTK_IS_WINDOW(widget) &&
+        gtk_window_get_window_type(GTK_WINDOW(widget)) == GTK_WINDOW_TOPLEVEL &&
+        gtk_widget_get_visible(widget)) {
+      ++count;
+    }
+  }
+  g_list_free(all);
+  return count;
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+}  // namespace
+
+DISPLAY_CASE(navigation) {
+  auto context = test::make_context(
+      {{"/index.html",
+        "<!doctype html><iframe src=\"/frame.html\"></iframe>"
+        "<iframe src=\"/blocked.html\"></iframe><script src=\"/app.js\"></script>"},
+       {"/frame.html", "<!doctype html>frame"},
+       {"/blocked.html", "<!doctype html>blocked"},
+       {"/app.js",
+        "window.addEventListener('load', () => window.__TRELLIS__.core.invoke('report', "
+        "{frameApi: typeof document.querySelector('iframe').contentWindow.__TRELLIS__}));"}},
+      {}, {"report"});
+  std::vector<std::string> seen;
+  trellis::Builder builder;
+  builder.command_handler([&](trellis::Invocation& call) {
+    call.resolve(nullptr);
+    // The page scripts are for the main frame only.
+    CHECK_EQ(call.args().value("frameApi", ""), std::string("undefined"));
+    CHECK(contains(seen, "trellis://localhost/index.html"));
+    CHECK(contains(seen, "trellis://localhost/frame.html"));
+    CHECK(contains(seen, "trellis://localhost/blocked.html"));
+    const auto requested = test::assets_of(call.app()).requested();
+    CHECK(contains(requested, "/frame.html"));
+    CHECK(!contains(requested, "/blocked.html"));
+    test::finish(call.app());
+  });
+  builder.setup([&](trellis::App& app) -> trellis::Status {
+    auto window = trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("index.html"))
+                      .on_navigation([&](const trellis::Navigation& navigation) {
+                        seen.push_back(navigation.url.href());
+                        return navigation.url.path() != "/blocked.html";
+                      })
+                      .build();
+    if (!window) return window.error();
+    return {};
+  });
+  auto app = builder.build(std::move(context));
+  if (!app) return 1;
+  app.value().run();
+}
+
+DISPLAY_CASE(new_window) {
+  const char* script = R"JS(
+window.addEventListener("load", () => {
+  window.open("https://example.invalid/opened");
+  const link = document.createElement("a");
+  link.href = "https://example.invalid/blank";
+  link.target = "_blank";
+  document.body.appendChild(link);
+  link.click();
+  setTimeout(() => window.__TRELLIS__.core.invoke("report", { opener: window.opener === null }), 500);
+});
+)JS";
+  auto context = test::make_context(
+      {{"/index.html", "<!doctype html><body><script src=\"/app.js\"></script></body>"},
+       {"/app.js", script}},
+      {}, {"report"});
+  std::vector<std::string> requested;
+  std::vector<std::string> navigated;
+  trellis::Builder builder;
+  // Under load the link's request may come after the page reports: wait for both (up to 10 s).
+  int polls = 0;
+  std::function<void(const trellis::App&)> check = [&](const trellis::App& app) {
+    const bool both = contains(requested, "https://example.invalid/opened") &&
+                      contains(requested, "https://example.invalid/blank");
+    if (!both && ++polls < 100) {
+      g_timeout_add(
+          100,
+          [](gpointer data) -> gboolean {
+            auto* pending =
+                static_cast<std::pair<std::function<void(const trellis::App&)>*, trellis::App>*>(
+                    data);
+            (*pending->first)(pending->second);
+            delete pending;
+            return G_SOURCE_REMOVE;
+          },
+          new std::pair<std::function<void(const trellis::App&)>*, trellis::App>(&check, app));
+      return;
+    }
+    CHECK(contains(requested, "https://example.invalid/opened"));
+    CHECK(contains(requested, "https://example.invalid/blank"));
+    CHECK(!contains(navigated, "https://example.invalid/opened"));
+    CHECK_EQ(app.windows().size(), std::size_t{1});
+    CHECK_EQ(visible_toplevels(), 1);
+    test::finish(app);
+  };
+  builder.command_handler([&](trellis::Invocation& call) {
+    call.resolve(nullptr);
+    check(call.app());
+  });
+  builder.setup([&](trellis::App& app) -> trellis::Status {
+    auto window =
+        trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("index.html"))
+            .on_navigation([&](const trellis::Navigation& navigation) {
+              navigated.push_back(navigation.url.href());
+              return navigation.url.scheme() == "trellis";
+            })
+            .on_new_window([&](const whatwg::Url& url) { requested.push_back(url.href()); })
+            .build();
+    if (!window) return window.error();
+    return {};
+  });
+  auto app = builder.build(std::move(context));
+  if (!app) return 1;
+  app.value().run();
+}
+
+DISPLAY_CASE(close_prevented) {
+  auto context =
+      test::make_context({{"/index.html", "<!doctype html><script src=\"/app.js\"></script>"},
+                          {"/app.js", kReportOnLoad}},
+                         {}, {"report"});
+  int close_requests = 0;
+  trellis::Builder builder;
+  builder.command_handler([&](trellis::Invocation& call) {
+    call.resolve(nullptr);
+    trellis::App app = call.app();
+    auto window = app.get_window("main");
+    CHECK(window && window->is_visible());
+    gtk_window_close(window->gtk_window());
+    g_timeout_add(
+        300,
+        [](gpointer data) -> gboolean {
+          auto* app = static_cast<trellis::App*>(data);
+          auto window = app->get_window("main");
+          CHECK(window.has_value());
+          CHECK(window && !window->is_visible());
+          CHECK(!app->get_window("other").has_value());
+          test::finish(*app);
+          return G_SOURCE_REMOVE;
+        },
+        new trellis::App(app));
+  });
+  builder.setup([](trellis::App& app) -> trellis::Status {
+    auto window =
+        trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("index.html")).build();
+    if (!window) return window.error();
+    return {};
+  });
+  auto app = builder.build(std::move(context));
+  if (!app) return 1;
+  app.value().run([&](trellis::App& app, trellis::RunEvent& event) {
+    if (event.kind() == trellis::RunEvent::Kind::WindowCloseRequested &&
+        event.window_label() == "main") {
+      ++close_requests;
+      event.prevent();
+      if (auto window = app.get_window("main")) (void)window->hide();
+    }
+    if (event.kind() == trellis::RunEvent::Kind::ExitRequested) {
+      CHECK_EQ(close_requests, 1);
+      CHECK_EQ(event.exit_code().value_or(-1), test::failed() ? 1 : 0);
+    }
+  });
+}
+
+DISPLAY_CASE(current_url_thread) {
+  auto context =
+      test::make_context({{"/index.html", "<!doctype html><script src=\"/app.js\"></script>"},
+                          {"/app.js", kReportOnLoad}},
+                         {}, {"report"});
+  trellis::Builder builder;
+  builder.command_handler([&](trellis::Invocation& call) {
+    call.resolve(nullptr);
+    trellis::App app = call.app();
+    std::thread([app] {
+      auto window = app.get_window("main");
+      CHECK(window.has_value());
+      if (window) {
+        auto url = window->url();  // posted to the main loop, awaited here
+        CHECK(url.ok());
+        if (url) CHECK_EQ(url.value().href(), std::string("trellis://localhost/index.html"));
+        CHECK(window->show().ok());
+        CHECK(window->eval("document.title = 'from a thread'").ok());
+      }
+      test::finish(app);
+    }).detach();
+  });
+  builder.setup([](trellis::App& app) -> trellis::Status {
+    auto window =
+        trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("/index.html")).build();
+    if (!window) return window.error();
+    return {};
+  });
+  auto app = builder.build(std::move(context));
+  if (!app) return 1;
+  app.value().run();
+}
+
+DISPLAY_CHILD(close_last_window_child) {
+  auto context =
+      test::make_context({{"/index.html", "<!doctype html><script src=\"/app.js\"></script>"},
+                          {"/app.js", kReportOnLoad}},
+                         {}, {"report"});
+  trellis::Builder builder;
+  builder.command_handler([&](trellis::Invocation& call) {
+    call.resolve(nullptr);
+    gtk_window_close(call.window().gtk_window());
+  });
+  builder.setup([](trellis::App& app) -> trellis::Status {
+    auto window =
+        trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("index.html")).build();
+    if (!window) return window.error();
+    return {};
+  });
+  auto app = builder.build(std::move(context));
+  if (!app) return 1;
+  app.value().run([](trellis::App& app, trellis::RunEvent& event) {
+    if (event.kind() == trellis::RunEvent::Kind::ExitRequested) {
+      // The last window went: the window is gone, and the request has no code.
+      CHECK(!event.exit_code().has_value());
+      CHECK(!app.get_window("main").has_value());
+      if (test::failed()) std::_Exit(1);
+    }
+    if (event.kind() == trellis::RunEvent::Kind::Exit) std::fputs("loop ended\n", stderr);
+  });
+}
+
+DISPLAY_CASE(close_last_window) {
+  auto child = test::run_child("close_last_window_child");
+  CHECK(child.exited);
+  CHECK_EQ(child.status, 0);
+  CHECK(child.err.find("loop ended\n") != std::string::npos);
+  return 0;
+}

@@ -1,0 +1,61 @@
+#include "scratch_home.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace test_support {
+
+const std::filesystem::path& scratch() {
+  static const std::filesystem::path folder = [] {
+    if (const char* inherited = std::getenv("TRELLIS_TEST_SCRATCH")) {
+      return std::filesystem::path(inherited);
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "trellis-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    return std::filesystem::path(pattern);
+  }();
+  return folder;
+}
+
+void setup_environment() {
+  const auto& root = scratch();
+  const bool child = std::getenv("TRELLIS_TEST_SCRATCH") != nullptr;
+  setenv("TRELLIS_TEST_SCRATCH", root.c_str(), 1);
+  setenv("HOME", (root / "home").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
+  setenv("NO_AT_BRIDGE", "1", 1);
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+  for (const char* dir : {"home", "config", "data", "cache", "runtime"}) {
+    std::filesystem::create_directories(root / dir);
+  }
+  chmod((root / "runtime").c_str(), 0700);
+  if (!child) {
+    // The top process owns the folder; children share it.
+    static const std::filesystem::path owned = root;
+    std::atexit([] {
+      std::error_code ignored;
+      if (std::getenv("TRELLIS_TEST_KEEP") == nullptr) std::filesystem::remove_all(owned, ignored);
+    });
+  }
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_file(const std::filesystem::path& path, const std::string& text, int mode) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+  chmod(path.c_str(), static_cast<mode_t>(mode));
+}
+
+}  // namespace test_support

@@ -1,0 +1,16 @@
+#pragma once
+// The private home of a display test process: HOME and the XDG folders live in a fresh temporary
+// folder, which a child started by the test shares and the top process removes at its end.
+
+#include <filesystem>
+#include <string>
+
+namespace test_support {
+
+const std::filesystem::path& scratch();
+// Makes the folders and points HOME, the XDG variables and the desktop's switches at them.
+void setup_environment();
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& text, int mode = 0644);
+
+}  // namespace test_support
