@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include "trellis/fatal.h"
 
 namespace quenlodar::context {
 
@@ -20,9 +21,8 @@ AppPackageInfo::AppPackageInfo() {
   display_name = "Quenlodar";
   auto version = trellis::SemVer::parse(kVersionText);
   if (!version) {
-    std::fprintf(stderr, "the package version \"%.*s\" is not a semantic version\n",
-                 static_cast<int>(kVersionText.size()), kVersionText.data());
-    std::abort();
+    trellis::fatal("the package version \"" + std::string(kVersionText) +
+                   "\" is not a semantic version");
   }
   package_version = *version;
   authors = "The Quenlodar developers";
