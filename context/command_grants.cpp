@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "context/permission_manifests.h"
+#include "trellis/fatal.h"
 #include "whatwg/url_pattern.h"
 
 namespace quenlodar::context {
@@ -33,15 +34,11 @@ constexpr Capability kCapabilities[] = {
 };
 
 [[noreturn]] void unknown_permission(std::string_view manifest, std::string_view id) {
-  std::fprintf(stderr, "unknown permission %.*s:%.*s\n", static_cast<int>(manifest.size()),
-               manifest.data(), static_cast<int>(id.size()), id.data());
-  std::abort();
+  trellis::fatal("unknown permission " + std::string(manifest) + ":" + std::string(id));
 }
 
 [[noreturn]] void invalid_remote_pattern(std::string_view text, const std::string& error) {
-  std::fprintf(stderr, "invalid remote origin pattern \"%.*s\": %s\n",
-               static_cast<int>(text.size()), text.data(), error.c_str());
-  std::abort();
+  trellis::fatal("invalid remote origin pattern \"" + std::string(text) + "\": " + error);
 }
 
 struct Commands {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include "trellis/fatal.h"
 
 namespace quenlodar::context {
 
@@ -21,9 +22,8 @@ AppPackageInfo::AppPackageInfo() {
   display_name = "Quenlodar";
   auto version = trellis::SemVer::parse(kAppVersion);
   if (!version) {
-    std::fprintf(stderr, "the package version \"%.*s\" is not a semantic version\n",
-                 static_cast<int>(kAppVersion.size()), kAppVersion.data());
-    std::abort();
+    trellis::fatal("the package version \"" + std::string(kAppVersion) +
+                   "\" is not a semantic version");
   }
   package_version = *version;
   authors = "The Quenlodar developers";

@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "lib/app_state.h"
-#include "lib/fatal.h"
 #include "lib/sign_in.h"
 #include "lib/window_handlers.h"
+#include "trellis/fatal.h"
 #include "trellis/plugins/opener_plugin.h"
 #include "trellis/window.h"
 
@@ -56,7 +56,7 @@ void dispatch_outside_url(const trellis::App& app, const whatwg::Url& url,
       try {
         std::thread(desktop_sign_in, app, server, url).detach();
       } catch (const std::system_error& error) {
-        fatal("failed to spawn thread", error.what());
+        trellis::fatal(std::string("failed to spawn thread: ") + error.what());
       }
       break;
     case UrlClass::InApp:

@@ -8,11 +8,11 @@
 #include "lib/app.h"
 #include "lib/commands.h"
 #include "lib/deep_link_handlers.h"
-#include "lib/fatal.h"
 #include "lib/setup.h"
 #include "lib/window_handlers.h"
 #include "trellis/app.h"
 #include "trellis/deep_link.h"
+#include "trellis/fatal.h"
 #include "trellis/notification.h"
 #include "trellis/plugins/opener_plugin.h"
 #include "trellis/plugins/single_instance_plugin.h"
@@ -46,7 +46,8 @@ trellis::AppContext build_context_on_thread() {
   pthread_t thread;
   const int error = pthread_create(&thread, &attr, build_context, &start);
   pthread_attr_destroy(&attr);
-  if (error != 0) fatal("unable to create thread with 8MiB stack", std::strerror(error));
+  if (error != 0)
+    trellis::fatal(std::string("unable to create thread with 8MiB stack: ") + std::strerror(error));
   pthread_join(thread, nullptr);
   return std::move(*start.context);
 }
@@ -68,7 +69,8 @@ void run() {
       .setup(setup);
 
   auto app = builder.build(build_context_on_thread());
-  if (!app) fatal("error while building the Quenlodar desktop app", app.error().message);
+  if (!app)
+    trellis::fatal("error while building the Quenlodar desktop app: " + app.error().message);
   app.value().run(on_run_event);
 }
 

@@ -12,12 +12,8 @@ namespace {
 void open_chooser(const trellis::App& app) {
   auto window = app.get_window(kMainWindow);
   if (!window) return;
-  const std::string origin =
-      std::string(trellis::kLocalScheme) + "://" + std::string(trellis::kLocalHost) + "/";
-  if (auto base = whatwg::parse(origin)) {
-    if (auto chooser = whatwg::join(*base, "index.html?choose=1")) {
-      (void)window->navigate(*chooser);
-    }
+  if (auto chooser = trellis::local_url("index.html?choose=1")) {
+    (void)window->navigate(*chooser);
   }
   show_main_window(app);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include "trellis/fatal.h"
 
 namespace quenlodar {
 namespace {
@@ -9,9 +10,7 @@ namespace {
 whatwg::Url production_url() {
   auto url = whatwg::parse(PRODUCTION_URL);
   if (!url) {
-    std::fprintf(stderr, "valid URL: cannot parse %.*s\n", static_cast<int>(PRODUCTION_URL.size()),
-                 PRODUCTION_URL.data());
-    std::abort();
+    trellis::fatal("valid URL: cannot parse " + std::string(PRODUCTION_URL));
   }
   return std::move(*url);
 }

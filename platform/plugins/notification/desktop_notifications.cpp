@@ -5,22 +5,15 @@
 #include <cstdlib>
 #include <exception>
 #include <utility>
+#include "trellis/fatal.h"
 
 namespace trellis::notification {
 namespace {
 
 // Runs the body of a GLib callback: an exception must not unwind through C frames.
 template <class F>
-void guarded(const char* where, F&& body) {
-  try {
-    body();
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "notification: %s failed: %s\n", where, error.what());
-    std::abort();
-  } catch (...) {
-    std::fprintf(stderr, "notification: %s failed\n", where);
-    std::abort();
-  }
+void guarded(const std::string& where, F&& body) {
+  trellis::guard("notification: " + where + " failed", std::forward<F>(body));
 }
 
 // The bus takes UTF-8 only; a string from native callers may not be.

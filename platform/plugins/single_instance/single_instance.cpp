@@ -10,6 +10,7 @@
 
 #include "bus_address.h"
 #include "command_line.h"
+#include "trellis/fatal.h"
 #include "trellis/glib_ptr.h"
 
 namespace trellis {
@@ -37,11 +38,6 @@ constexpr const char* kIntrospection =
 constexpr guint32 kDoNotQueue = 4;
 constexpr guint32 kPrimaryOwner = 1;
 constexpr guint32 kAlreadyOwner = 4;
-
-[[noreturn]] void fatal(const std::string& message) {
-  std::fprintf(stderr, "single instance: %s\n", message.c_str());
-  std::abort();
-}
 
 enum class NameRequest { Owned, Taken, Failed };
 
@@ -124,13 +120,8 @@ struct SingleInstance::Service {
     std::vector<std::string> argv;
     for (const gchar** it = raw_argv; it != nullptr && *it != nullptr; ++it) argv.emplace_back(*it);
     g_free(raw_argv);
-    try {
-      service->callback(std::move(argv), cwd);
-    } catch (const std::exception& error) {
-      fatal(std::string("the second-start callback failed: ") + error.what());
-    } catch (...) {
-      fatal("the second-start callback failed");
-    }
+    trellis::guard("single instance: the second-start callback failed",
+                   [&] { service->callback(std::move(argv), cwd); });
     g_dbus_method_invocation_return_value(invocation, nullptr);
   }
 
@@ -138,13 +129,15 @@ struct SingleInstance::Service {
   void register_object() {
     GErrorOut error;
     GDBusNodeInfoPtr node(g_dbus_node_info_new_for_xml(kIntrospection, error.out()));
-    if (!node) fatal(std::string("bad interface description: ") + error.message());
+    if (!node)
+      trellis::fatal(std::string("single instance: bad interface description: ") + error.message());
     static const GDBusInterfaceVTable vtable = {&on_method_call, nullptr, nullptr, {}};
     g_main_context_push_thread_default(context.get());
     registration = g_dbus_connection_register_object(
         connection.get(), path.c_str(), node->interfaces[0], &vtable, this, nullptr, error.out());
     g_main_context_pop_thread_default(context.get());
-    if (registration == 0) fatal("cannot serve " + path + ": " + error.message());
+    if (registration == 0)
+      trellis::fatal("single instance: cannot serve " + path + ": " + error.message());
   }
 
   void start_thread() {
@@ -223,14 +216,15 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(std::string_view app_ident
   service->path = object_path_for(app_identifier);
   service->callback = std::move(callback);
   if (!g_dbus_is_name(service->name.c_str()) || g_dbus_is_unique_name(service->name.c_str())) {
-    fatal("\"" + service->name + "\" is not a valid D-Bus name");
+    trellis::fatal("single instance: \"" + service->name + "\" is not a valid D-Bus name");
   }
 
   const std::string address = detail::session_bus_address_from_environment();
   {
     GErrorOut error;
     if (!g_dbus_is_supported_address(address.c_str(), error.out())) {
-      fatal("the session bus address \"" + address + "\" is not valid: " + error.message());
+      trellis::fatal("single instance: the session bus address \"" + address +
+                     "\" is not valid: " + error.message());
     }
   }
   {

@@ -55,6 +55,13 @@ bool is_local_page(const whatwg::Url& url) {
   return url.scheme() == kLocalScheme && url.host() == kLocalHost && !url.port().has_value();
 }
 
+std::optional<whatwg::Url> local_url(std::string_view path) {
+  const auto base =
+      whatwg::parse(std::string(kLocalScheme) + "://" + std::string(kLocalHost) + "/");
+  if (!base) return std::nullopt;
+  return whatwg::join(*base, path);
+}
+
 std::string not_allowed_message(std::string_view command_key) {
   std::string message = "Command ";
   message += command_key;

@@ -1,5 +1,7 @@
 #include "trellis/launch_key.h"
 
+#include "trellis/fatal.h"
+
 #include <sys/random.h>
 
 #include <array>
@@ -16,9 +18,8 @@ constexpr char kZ85Alphabet[] =
 static_assert(sizeof(kZ85Alphabet) == 86);
 
 [[noreturn]] void random_source_failed(int error) {
-  std::fprintf(stderr, "failed to read the launch key from the random source: %s\n",
-               std::strerror(error));
-  std::abort();
+  fatal(std::string("failed to read the launch key from the random source: ") +
+        std::strerror(error));
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 
 #include "app_core.h"
 #include "cpu_painting_without_gpu.h"
-#include "fatal.h"
 #include "main_thread.h"
 #include "nvidia_dmabuf_workaround.h"
 #include "trellis/app.h"
 #include "trellis/badge.h"
+#include "trellis/fatal.h"
 #include "trellis/launch_key.h"
 #include "window_icon.h"
 
@@ -38,7 +38,7 @@ Builder& Builder::setup(SetupHook hook) {
 Result<App> Builder::build(AppContext context) {
   gtk::apply_nvidia_dmabuf_workaround();
   gtk::prefer_cpu_painting_without_gpu();
-  if (!gtk_init_check(nullptr, nullptr)) gtk::fatal("Failed to initialize gtk backend!");
+  if (!gtk_init_check(nullptr, nullptr)) fatal("Failed to initialize gtk backend!");
   gtk::mark_main_thread();
 
   auto core = std::make_shared<gtk::AppCore>(std::move(context), std::move(launch_key_));

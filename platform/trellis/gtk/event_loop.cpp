@@ -8,10 +8,10 @@
 #include <cstdlib>
 
 #include "app_core.h"
-#include "fatal.h"
 #include "main_thread.h"
 #include "tray.h"
 #include "tray_icon_folder.h"
+#include "trellis/fatal.h"
 
 namespace trellis {
 namespace gtk {
@@ -35,7 +35,7 @@ void end_on_signals(const App& app) {
     g_unix_signal_add_full(
         G_PRIORITY_HIGH, signal,
         [](gpointer data) -> gboolean {
-          gtk::guard("signal", [data] { request_exit(*static_cast<App*>(data), 0); });
+          guard("signal", [data] { request_exit(*static_cast<App*>(data), 0); });
           return G_SOURCE_CONTINUE;
         },
         new App(app), [](gpointer data) { delete static_cast<App*>(data); });
@@ -92,8 +92,7 @@ void App::exit(int code) const {
 
 void App::run(RunEventHandler on_event) const {
   gtk::AppCore& core = *core_;
-  if (!gtk::on_main_thread())
-    gtk::fatal("the event loop must run on the thread that built the app");
+  if (!gtk::on_main_thread()) fatal("the event loop must run on the thread that built the app");
   core.on_run_event = std::move(on_event);
   core.loop.reset(g_main_loop_new(nullptr, FALSE));
   core.loop_state = gtk::LoopState::Running;
@@ -103,7 +102,7 @@ void App::run(RunEventHandler on_event) const {
   g_idle_add_full(
       G_PRIORITY_HIGH,
       [](gpointer data) -> gboolean {
-        gtk::guard("setup", [data] { gtk::on_ready(*static_cast<App*>(data)); });
+        guard("setup", [data] { gtk::on_ready(*static_cast<App*>(data)); });
         return G_SOURCE_REMOVE;
       },
       ready, [](gpointer data) { delete static_cast<App*>(data); });
@@ -115,7 +114,7 @@ void App::run(RunEventHandler on_event) const {
   gtk::close_main_thread_queue();
 
   App app(*this);
-  gtk::guard("exit", [&] {
+  guard("exit", [&] {
     for (const auto& plugin : core.plugins) plugin->on_exit(app);
     RunEvent event = RunEvent::exit();
     if (core.on_run_event) core.on_run_event(app, event);

@@ -5,18 +5,10 @@
 #include <array>
 #include <string>
 
-#include "fatal.h"
+#include "trellis/fatal.h"
+#include "trellis/shared_library.h"
 
 namespace trellis::gtk {
-namespace {
-
-template <class F>
-bool bind(void* handle, const char* symbol, F& target) {
-  target = reinterpret_cast<F>(dlsym(handle, symbol));
-  return target != nullptr;
-}
-
-}  // namespace
 
 std::span<const char* const> default_indicator_library_names() {
   static constexpr std::array<const char*, 4> kNames{
@@ -26,28 +18,26 @@ std::span<const char* const> default_indicator_library_names() {
 }
 
 IndicatorLibrary load_indicator_library(std::span<const char* const> names) {
-  std::string errors;
+  LoadErrors errors;
   for (const char* name : names) {
-    void* handle = dlopen(name, RTLD_LAZY | RTLD_LOCAL);
-    if (handle == nullptr) {
-      const char* error = dlerror();
-      errors += '\n';
-      errors += error != nullptr ? error : name;
+    auto opened = SharedLibrary::open(name, RTLD_LAZY | RTLD_LOCAL);
+    if (auto* error = std::get_if<std::string>(&opened)) {
+      errors.add(*error);
       continue;
     }
+    auto& handle = std::get<SharedLibrary>(opened);
     IndicatorLibrary library;
-    if (bind(handle, "app_indicator_new", library.create) &&
-        bind(handle, "app_indicator_set_status", library.set_status) &&
-        bind(handle, "app_indicator_set_menu", library.set_menu) &&
-        bind(handle, "app_indicator_set_icon_full", library.set_icon_full) &&
-        bind(handle, "app_indicator_set_icon_theme_path", library.set_icon_theme_path)) {
-      return library;  // the handle stays open for the life of the process
+    if (handle.bind("app_indicator_new", library.create) &&
+        handle.bind("app_indicator_set_status", library.set_status) &&
+        handle.bind("app_indicator_set_menu", library.set_menu) &&
+        handle.bind("app_indicator_set_icon_full", library.set_icon_full) &&
+        handle.bind("app_indicator_set_icon_theme_path", library.set_icon_theme_path)) {
+      std::move(handle).keep_loaded();
+      return library;
     }
-    errors += '\n';
-    errors += std::string(name) + ": a function of the indicator library is missing";
-    dlclose(handle);
+    errors.add(std::string(name) + ": a function of the indicator library is missing");
   }
-  fatal("Failed to load ayatana-appindicator3 or appindicator3 dynamic library" + errors);
+  fatal("Failed to load ayatana-appindicator3 or appindicator3 dynamic library" + errors.text());
 }
 
 const IndicatorLibrary& indicator_library() {

@@ -8,10 +8,10 @@
 #include <whatwg/url.h>
 
 #include "app_core.h"
-#include "fatal.h"
 #include "gobject_ptr.h"
 #include "local_page_policy.h"
 #include "trellis/authority.h"
+#include "trellis/fatal.h"
 
 namespace trellis::gtk {
 namespace {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "fatal.h"
+#include "trellis/fatal.h"
 
 namespace trellis::gtk {
 namespace {

@@ -1,7 +1,7 @@
 #include "native_menu.h"
 
 #include "app_core.h"
-#include "fatal.h"
+#include "trellis/fatal.h"
 
 namespace trellis::gtk {
 namespace {

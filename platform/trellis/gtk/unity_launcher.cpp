@@ -2,24 +2,23 @@
 
 #include <dlfcn.h>
 
+#include "trellis/shared_library.h"
+
 namespace trellis::badge {
 
 const UnityLauncher* UnityLauncher::load() {
   static const std::optional<UnityLauncher> loaded = []() -> std::optional<UnityLauncher> {
     // Never closed: the library registers GObject types, which cannot be unloaded.
-    void* library = dlopen("libunity.so.9", RTLD_NOW | RTLD_LOCAL);
+    auto opened = SharedLibrary::open("libunity.so.9", RTLD_NOW | RTLD_LOCAL);
+    auto* library = std::get_if<SharedLibrary>(&opened);
     if (library == nullptr) return std::nullopt;
     UnityLauncher launcher;
-    launcher.get_for_desktop_id_ = reinterpret_cast<GetForDesktopId>(
-        dlsym(library, "unity_launcher_entry_get_for_desktop_id"));
-    launcher.set_count_ =
-        reinterpret_cast<SetCount>(dlsym(library, "unity_launcher_entry_set_count"));
-    launcher.set_count_visible_ =
-        reinterpret_cast<SetCountVisible>(dlsym(library, "unity_launcher_entry_set_count_visible"));
-    if (launcher.get_for_desktop_id_ == nullptr || launcher.set_count_ == nullptr ||
-        launcher.set_count_visible_ == nullptr) {
-      return std::nullopt;
-    }
+    bool bound =
+        library->bind("unity_launcher_entry_get_for_desktop_id", launcher.get_for_desktop_id_) &&
+        library->bind("unity_launcher_entry_set_count", launcher.set_count_) &&
+        library->bind("unity_launcher_entry_set_count_visible", launcher.set_count_visible_);
+    std::move(*library).keep_loaded();
+    if (!bound) return std::nullopt;
     return launcher;
   }();
   return loaded ? &*loaded : nullptr;

@@ -2,9 +2,9 @@
 
 #include "app_core.h"
 #include "bridge.h"
-#include "fatal.h"
 #include "main_thread.h"
 #include "page_scripts.h"
+#include "trellis/fatal.h"
 #include "web_context.h"
 
 namespace trellis::gtk {

@@ -23,10 +23,7 @@ Status act(const std::shared_ptr<WebviewWindow>& window,
 
 std::optional<whatwg::Url> WindowUrl::resolve() const {
   if (url_) return url_;
-  const auto base =
-      whatwg::parse(std::string(kLocalScheme) + "://" + std::string(kLocalHost) + "/");
-  if (!base) return std::nullopt;
-  return whatwg::join(*base, path_);
+  return local_url(path_);
 }
 
 Window::Window(std::shared_ptr<gtk::WebviewWindow> impl) : impl_(std::move(impl)) {}

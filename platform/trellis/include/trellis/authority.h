@@ -100,6 +100,9 @@ struct Authority {
 // A page of the local origin: exactly trellis://localhost (the http forms get no local grant).
 bool is_local_page(const whatwg::Url& url);
 
+// `path` (with an optional query) resolved against trellis://localhost/.
+std::optional<whatwg::Url> local_url(std::string_view path);
+
 // The refusal text for a command without a fitting grant.
 std::string not_allowed_message(std::string_view command_key);
 

@@ -1,9 +1,9 @@
-#include "fatal.h"
+#include "trellis/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace trellis::gtk {
+namespace trellis {
 
 void fatal(std::string_view message) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
@@ -11,4 +11,4 @@ void fatal(std::string_view message) {
   std::abort();
 }
 
-}  // namespace trellis::gtk
+}  // namespace trellis

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "fatal.h"
+#include "trellis/fatal.h"
 
 namespace trellis {
 
@@ -17,8 +17,8 @@ std::string type_name(const std::type_info& type) {
 }
 
 void fatal_missing_state(const std::type_info& type) {
-  gtk::fatal("state not managed for type `" + type_name(type) +
-             "`; register it with App::manage before using it");
+  fatal("state not managed for type `" + type_name(type) +
+        "`; register it with App::manage before using it");
 }
 
 }  // namespace trellis

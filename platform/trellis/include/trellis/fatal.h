@@ -6,13 +6,14 @@
 #include <string_view>
 #include <utility>
 
-namespace trellis::gtk {
+namespace trellis {
 
 [[noreturn]] void fatal(std::string_view message);
 
-// Runs `body` inside a C callback: an exception must not cross into C, so it is fatal.
+// Runs `body` inside a C callback: an exception must not cross into C, so it is fatal and the
+// message reads "<where>: <what>".
 template <class F>
-decltype(auto) guard(const char* where, F&& body) noexcept {
+decltype(auto) guard(std::string_view where, F&& body) noexcept {
   try {
     return std::forward<F>(body)();
   } catch (const std::exception& e) {
@@ -22,4 +23,4 @@ decltype(auto) guard(const char* where, F&& body) noexcept {
   }
 }
 
-}  // namespace trellis::gtk
+}  // namespace trellis
