@@ -1,7 +1,11 @@
 #include "scratch_home.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <fstream>
 #include <sstream>
@@ -56,6 +60,35 @@ void write_file(const std::filesystem::path& path, const std::string& text, int 
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
   chmod(path.c_str(), static_cast<mode_t>(mode));
+}
+
+StderrCapture::StderrCapture() : log_(scratch() / "stderr.log"), saved_(dup(2)) {
+  std::fflush(stderr);
+  const int fd = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(fd, 2);
+  close(fd);
+}
+
+StderrCapture::~StderrCapture() {
+  take();
+}
+
+std::string StderrCapture::take() {
+  if (saved_ < 0) return {};
+  std::fflush(stderr);
+  dup2(saved_, 2);
+  close(saved_);
+  saved_ = -1;
+  return read_file(log_);
+}
+
+int count_of(const std::string& text, const std::string& needle) {
+  int count = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos;
+       at = text.find(needle, at + 1)) {
+    ++count;
+  }
+  return count;
 }
 
 }  // namespace test_support

@@ -13,4 +13,22 @@ void setup_environment();
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& text, int mode = 0644);
 
+// Standard error goes to a file in the scratch home until `take` puts it back and returns what was
+// written, so a case can count the lines that the code under test writes.
+class StderrCapture {
+ public:
+  StderrCapture();
+  ~StderrCapture();
+  StderrCapture(const StderrCapture&) = delete;
+  StderrCapture& operator=(const StderrCapture&) = delete;
+  std::string take();
+
+ private:
+  std::filesystem::path log_;
+  int saved_ = -1;
+};
+
+// How often `needle` stands in `text`.
+int count_of(const std::string& text, const std::string& needle);
+
 }  // namespace test_support

@@ -1,7 +1,5 @@
 // The local page scheme and the command bridge, from local and remote pages.
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include "app_harness.h"
@@ -178,11 +176,7 @@ DISPLAY_CASE(remote_page) {
 
 DISPLAY_CASE(wrong_key) {
   // Standard error goes to a file, to count the bridge's lines.
-  const auto log = test::scratch() / "stderr.log";
-  const int saved = dup(2);
-  const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  dup2(fd, 2);
-  close(fd);
+  test_support::StderrCapture captured;
 
   const char* script = R"JS(
 (async () => {
@@ -206,15 +200,9 @@ DISPLAY_CASE(wrong_key) {
              json({{"ok", false}, {"error", "the call carries a wrong launch key"}}));
     CHECK_EQ(call.args()["wrongThen"], json({{"ok", 1}}));
     CHECK_EQ(calls, 2);  // the refused call reached no handler
-    std::fflush(stderr);
-    dup2(saved, 2);
-    const std::string text = test::read_file(log);
+    const std::string text = captured.take();
     std::fputs(text.c_str(), stderr);
-    int lines = 0;
-    for (std::size_t at = text.find("launch key"); at != std::string::npos;
-         at = text.find("launch key", at + 1)) {
-      ++lines;
-    }
+    const int lines = test_support::count_of(text, "launch key");
     CHECK_EQ(lines, 1);
     CHECK(text.find("trellis: refused a command call with a wrong launch key from "
                     "trellis://localhost/index.html\n") != std::string::npos);
@@ -295,11 +283,7 @@ DISPLAY_CASE(unsendable_args) {
 
 DISPLAY_CASE(wrong_key_flood) {
   // A page that posts wrong keys without pause gets an answer to each, and one line a second.
-  const auto log = test::scratch() / "stderr.log";
-  const int saved = dup(2);
-  const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  dup2(fd, 2);
-  close(fd);
+  test_support::StderrCapture captured;
 
   const char* script = R"JS(
 (async () => {
@@ -318,14 +302,8 @@ DISPLAY_CASE(wrong_key_flood) {
   builder.command_handler([&](trellis::Invocation& call) {
     call.resolve(nullptr);
     CHECK_EQ(call.args().value("refused", 0), 200);
-    std::fflush(stderr);
-    dup2(saved, 2);
-    const std::string text = test::read_file(log);
-    int lines = 0;
-    for (std::size_t at = text.find("launch key"); at != std::string::npos;
-         at = text.find("launch key", at + 1)) {
-      ++lines;
-    }
+    const std::string text = captured.take();
+    const int lines = test_support::count_of(text, "launch key");
     // One line for the first refusal, and at most one for each second that the flood took.
     const int seconds = call.args().value("ms", 0) / 1000;
     std::fprintf(stderr, "%d lines for 200 refusals in %d ms\n", lines, call.args().value("ms", 0));
