@@ -33,16 +33,4 @@ bool ActiveList::contains(std::uint32_t id) const {
                      [id](const Sent& sent) { return sent.id == id; });
 }
 
-bool Throttle::take(std::size_t count, Clock::time_point now) {
-  if (started_ && now > last_) {
-    const std::chrono::duration<double> passed = now - last_;
-    tokens_ = std::min(kBurst, tokens_ + passed.count() * kPerSecond);
-  }
-  if (!started_ || now > last_) last_ = now;
-  started_ = true;
-  if (static_cast<double>(count) > tokens_) return false;
-  tokens_ -= static_cast<double>(count);
-  return true;
-}
-
 }  // namespace trellis::notification

@@ -2,13 +2,13 @@
 // What a page may ask of the desktop's notifications: texts of a sane length, a bounded list of
 // notifications remembered, and a bounded rate. No GLib here.
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "notification_content.h"
+#include "trellis/token_bucket.h"
 
 namespace trellis::notification {
 
@@ -46,17 +46,13 @@ class ActiveList {
   std::vector<Sent> entries_;
 };
 
-// A token bucket: kBurst tokens, kPerSecond back each second.
-class Throttle {
+// One bucket for all pages: kBurst at once, then kPerSecond a second.
+class Throttle : public TokenBucket {
  public:
-  using Clock = std::chrono::steady_clock;
-  // Takes `count` tokens when there are that many; false, taking none, when not.
-  bool take(std::size_t count, Clock::time_point now = Clock::now());
-
- private:
-  double tokens_ = kBurst;
-  bool started_ = false;
-  Clock::time_point last_{};
+  Throttle() : TokenBucket(kBurst, kPerSecond) {}
+  bool take(std::size_t count, Clock::time_point now = Clock::now()) {
+    return TokenBucket::take(count, now);
+  }
 };
 
 }  // namespace trellis::notification

@@ -7,13 +7,16 @@
 #include <optional>
 #include <string>
 
+#include "trellis/token_bucket.h"
+
 namespace trellis {
 
 class LaunchLimit {
  public:
-  using Clock = std::chrono::steady_clock;
+  using Clock = TokenBucket::Clock;
 
-  LaunchLimit(int burst, Clock::duration interval) : burst_(burst), interval_(interval) {}
+  LaunchLimit(int burst, Clock::duration interval)
+      : bucket_(burst, 1.0 / std::chrono::duration<double>(interval).count()) {}
 
   struct Verdict {
     bool admitted = false;
@@ -26,10 +29,7 @@ class LaunchLimit {
   Verdict admit(Clock::time_point now);
 
  private:
-  // The earliest time at which the bucket is full again (a token arrives every interval).
-  std::optional<Clock::time_point> full_at_;
-  int burst_;
-  Clock::duration interval_;
+  TokenBucket bucket_;
   std::optional<Clock::time_point> next_note_;
   std::uint64_t unnoted_ = 0;
 };
