@@ -13,12 +13,12 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "source_writer.h"
+#include "trellis/glib_holders.h"
 
 namespace {
 
@@ -58,13 +58,12 @@ std::vector<std::uint8_t> brotli_compress(const std::vector<std::uint8_t>& plain
 
 // "'sha256-" + Base64(SHA-256(bytes)) + "'".
 std::string csp_script_hash(const std::vector<std::uint8_t>& bytes) {
-  std::unique_ptr<GChecksum, decltype(&g_checksum_free)> checksum(g_checksum_new(G_CHECKSUM_SHA256),
-                                                                  &g_checksum_free);
+  trellis::glib::Owned<GChecksum, g_checksum_free> checksum(g_checksum_new(G_CHECKSUM_SHA256));
   g_checksum_update(checksum.get(), bytes.data(), static_cast<gssize>(bytes.size()));
   std::uint8_t digest[32];
   gsize digest_size = sizeof digest;
   g_checksum_get_digest(checksum.get(), digest, &digest_size);
-  std::unique_ptr<gchar, decltype(&g_free)> base64(g_base64_encode(digest, digest_size), &g_free);
+  const trellis::glib::OwnedChars base64(g_base64_encode(digest, digest_size));
   return "'sha256-" + std::string(base64.get()) + "'";
 }
 

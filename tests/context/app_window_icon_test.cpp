@@ -1,25 +1,20 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "context/embedded_config.h"
+#include "trellis/glib_holders.h"
 
 namespace {
 
-struct Unref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-
 // GdkPixbuf's reading of the file as 8-bit RGBA rows without padding.
 std::vector<std::uint8_t> reference_rgba(const std::string& path, int& width, int& height) {
-  GError* error = nullptr;
-  std::unique_ptr<GdkPixbuf, Unref> pixbuf(gdk_pixbuf_new_from_file(path.c_str(), &error));
+  trellis::glib::OwnedError error;
+  trellis::glib::Owned<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_file(path.c_str(), error.out()));
   if (!pixbuf) {
     ADD_FAILURE() << path << ": " << (error ? error->message : "no pixbuf");
-    g_clear_error(&error);
     return {};
   }
   width = gdk_pixbuf_get_width(pixbuf.get());

@@ -8,6 +8,7 @@
 
 #include "context/asset_table.h"
 #include "read_file.h"
+#include "trellis/glib_holders.h"
 
 namespace quenlodar::context {
 AssetTable fixture_asset_table();
@@ -24,13 +25,12 @@ using quenlodar::context::embedded_asset_table;
 using quenlodar::context::fixture_asset_table;
 
 std::string csp_hash_of(const std::vector<std::uint8_t>& bytes) {
-  std::unique_ptr<GChecksum, decltype(&g_checksum_free)> checksum(g_checksum_new(G_CHECKSUM_SHA256),
-                                                                  &g_checksum_free);
+  trellis::glib::Owned<GChecksum, g_checksum_free> checksum(g_checksum_new(G_CHECKSUM_SHA256));
   g_checksum_update(checksum.get(), bytes.data(), static_cast<gssize>(bytes.size()));
   guint8 digest[32];
   gsize size = sizeof digest;
   g_checksum_get_digest(checksum.get(), digest, &size);
-  std::unique_ptr<gchar, decltype(&g_free)> base64(g_base64_encode(digest, size), &g_free);
+  const trellis::glib::OwnedChars base64(g_base64_encode(digest, size));
   return "'sha256-" + std::string(base64.get()) + "'";
 }
 

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <utility>
 
-#include "trellis/glib_ptr.h"
-
 extern char** environ;
 
 namespace trellis::deep_link {
@@ -71,7 +69,7 @@ std::shared_ptr<DesktopTools> DesktopTools::create() {
 
 Status DesktopTools::run(std::vector<std::string> argv) {
   if (argv.empty()) return Error{"no tool to run"};
-  glib::GCharPtr path(g_find_program_in_path(argv.front().c_str()));
+  glib::OwnedChars path(g_find_program_in_path(argv.front().c_str()));
   if (!path) return Error{argv.front() + ": not found on the search path"};
   argv.front() = path.get();
   std::lock_guard lock(mutex_);
@@ -91,12 +89,12 @@ Status DesktopTools::start_next_locked() {
       continue;
     }
     running_ = pid.value();
-    watch_ = g_child_watch_source_new(running_);
-    g_source_set_callback(watch_, G_SOURCE_FUNC(&DesktopTools::on_child_exited),
+    watch_.reset(g_child_watch_source_new(running_));
+    g_source_set_callback(watch_.get(), G_SOURCE_FUNC(&DesktopTools::on_child_exited),
                           new std::shared_ptr<DesktopTools>(shared_from_this()), [](gpointer data) {
                             delete static_cast<std::shared_ptr<DesktopTools>*>(data);
                           });
-    g_source_attach(watch_, nullptr);
+    g_source_attach(watch_.get(), nullptr);
     return {};
   }
   return last;
@@ -107,7 +105,7 @@ void DesktopTools::on_child_exited(GPid pid, gint /*status*/, gpointer data) noe
   std::lock_guard lock(self.mutex_);
   if (self.running_ != pid) return;  // wait() has taken this run over
   self.running_ = 0;
-  g_source_unref(std::exchange(self.watch_, nullptr));
+  self.watch_.reset();
   (void)self.start_next_locked();
 }
 
@@ -116,8 +114,8 @@ void DesktopTools::wait() {
   if (running_ != 0) {
     // The watch goes first, so that this wait is the only one that reaps the child; when GLib has
     // reaped it already, waitpid finds no child and the run is over.
-    g_source_destroy(watch_);
-    g_source_unref(std::exchange(watch_, nullptr));
+    g_source_destroy(watch_.get());
+    watch_.reset();
     wait_for(std::exchange(running_, 0));
   }
   while (!queue_.empty()) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "trellis/glib_holders.h"
 #include "trellis/result.h"
 
 namespace trellis::deep_link {
@@ -41,7 +42,7 @@ class DesktopTools : public std::enable_shared_from_this<DesktopTools> {
   std::mutex mutex_;
   std::deque<std::vector<std::string>> queue_;  // guarded by mutex_
   GPid running_ = 0;                            // guarded by mutex_
-  GSource* watch_ = nullptr;                    // guarded by mutex_; owned
+  glib::OwnedSource watch_;                     // guarded by mutex_
 };
 
 }  // namespace trellis::deep_link

@@ -18,7 +18,7 @@ void guarded(const std::string& where, F&& body) {
 
 // The bus takes UTF-8 only; a string from native callers may not be.
 std::string valid_utf8(const std::string& text) {
-  glib::GCharPtr valid(g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size())));
+  glib::OwnedChars valid(g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size())));
   return valid.get();
 }
 
@@ -63,9 +63,8 @@ void DesktopNotifications::drop_connection() {
   if (closed_subscription_ != 0) {
     g_dbus_connection_signal_unsubscribe(connection_.get(), closed_subscription_);
   }
-  if (closed_handler_ != 0) g_signal_handler_disconnect(connection_.get(), closed_handler_);
+  closed_handler_.disconnect();
   closed_subscription_ = 0;
-  closed_handler_ = 0;
   capabilities_known_ = false;
   connection_.reset();
 }
@@ -128,26 +127,26 @@ void DesktopNotifications::when_ready(ReadyCallback callback) {
 // The session bus is found and connected to on a worker thread, as g_bus_get does, but the
 // connection is not the shared one.
 void DesktopNotifications::connect() {
-  GTask* task = g_task_new(nullptr, nullptr, on_bus,
-                           new std::shared_ptr<DesktopNotifications>(shared_from_this()));
-  g_task_run_in_thread(task, [](GTask* task, gpointer, gpointer, GCancellable*) {
-    GError* error = nullptr;
-    glib::GCharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+  glib::Owned<GTask> task(g_task_new(
+      nullptr, nullptr, on_bus, new std::shared_ptr<DesktopNotifications>(shared_from_this())));
+  g_task_run_in_thread(task.get(), [](GTask* task, gpointer, gpointer, GCancellable*) {
+    glib::OwnedError error;
+    glib::OwnedChars address(
+        g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
     GDBusConnection* connection =
         address
             ? g_dbus_connection_new_for_address_sync(
                   address.get(),
                   static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                     G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                  nullptr, nullptr, &error)
+                  nullptr, nullptr, error.out())
             : nullptr;
     if (connection == nullptr) {
-      g_task_return_error(task, error);
+      g_task_return_error(task, error.release());
     } else {
       g_task_return_pointer(task, connection, g_object_unref);
     }
   });
-  g_object_unref(task);
 }
 
 void DesktopNotifications::on_bus(GObject*, GAsyncResult* result, gpointer data) {
@@ -155,20 +154,20 @@ void DesktopNotifications::on_bus(GObject*, GAsyncResult* result, gpointer data)
       static_cast<std::shared_ptr<DesktopNotifications>*>(data));
   DesktopNotifications& self = **holder;
   guarded("connecting to the session bus", [&] {
-    GError* raw = nullptr;
+    glib::OwnedError error;
     auto* connection =
-        static_cast<GDBusConnection*>(g_task_propagate_pointer(G_TASK(result), &raw));
-    glib::GErrorPtr error(raw);
+        static_cast<GDBusConnection*>(g_task_propagate_pointer(G_TASK(result), error.out()));
     if (connection == nullptr) {
       self.finish_preparing(Ready{nullptr, error ? error->message : "unknown error", false});
       return;
     }
     self.connection_.reset(connection);
     g_dbus_connection_set_exit_on_close(connection, FALSE);
-    self.closed_handler_ = g_signal_connect_data(
-        connection, "closed", G_CALLBACK(on_connection_closed),
-        new std::weak_ptr<DesktopNotifications>(self.weak_from_this()),
-        [](gpointer data, GClosure*) { forget_weak(data); }, GConnectFlags{});
+    self.closed_handler_ = glib::SignalConnection(
+        connection, g_signal_connect_data(
+                        connection, "closed", G_CALLBACK(on_connection_closed),
+                        new std::weak_ptr<DesktopNotifications>(self.weak_from_this()),
+                        [](gpointer data, GClosure*) { forget_weak(data); }, GConnectFlags{}));
     self.closed_subscription_ = g_dbus_connection_signal_subscribe(
         connection, kServerName, kServerInterface, "NotificationClosed", kServerPath, nullptr,
         G_DBUS_SIGNAL_FLAGS_NONE, on_closed_signal,
@@ -195,16 +194,15 @@ void DesktopNotifications::on_capabilities(GObject* source, GAsyncResult* result
       static_cast<std::shared_ptr<DesktopNotifications>*>(data));
   DesktopNotifications& self = **holder;
   guarded("reading the notification server's capabilities", [&] {
-    GError* raw = nullptr;
-    glib::GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
-    glib::GErrorPtr error(raw);
+    glib::OwnedError error;
+    glib::OwnedVariant reply(
+        g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out()));
     // Without an answer the body goes as plain text and the question is asked again next time:
     // the server may simply not be running yet.
     if (reply) {
-      const gchar** capabilities = nullptr;
-      g_variant_get(reply.get(), "(^a&s)", &capabilities);
-      self.markup_ = capabilities != nullptr && g_strv_contains(capabilities, "body-markup");
-      g_free(capabilities);
+      glib::OwnedMemory<const gchar*> capabilities;  // the strings belong to the reply
+      g_variant_get(reply.get(), "(^a&s)", capabilities.out());
+      self.markup_ = capabilities && g_strv_contains(capabilities.get(), "body-markup");
       self.capabilities_known_ = true;
     }
     if (!self.connection_) {
@@ -224,9 +222,9 @@ void DesktopNotifications::finish_preparing(const Ready& ready) {
 void DesktopNotifications::on_notified(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<NotifyCall> call(static_cast<NotifyCall*>(data));
   guarded("showing a notification", [&] {
-    GError* raw = nullptr;
-    glib::GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
-    glib::GErrorPtr error(raw);
+    glib::OwnedError error;
+    glib::OwnedVariant reply(
+        g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out()));
     if (!reply) {
       call->done(Error{notify_failure(error.get())});
       return;
@@ -242,9 +240,9 @@ void DesktopNotifications::on_closed_reply(GObject* source, GAsyncResult* result
   std::unique_ptr<CloseCall> call(static_cast<CloseCall*>(data));
   guarded("closing a notification", [&] {
     // A notification that expired meanwhile answers with an error; it is gone either way.
-    GError* raw = nullptr;
-    glib::GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
-    glib::GErrorPtr error(raw);
+    glib::OwnedError error;
+    glib::OwnedVariant reply(
+        g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out()));
     call->self->active_.forget(call->id);
     call->done();
   });

@@ -18,7 +18,7 @@
 
 #include "notification_content.h"
 #include "notification_limits.h"
-#include "trellis/glib_ptr.h"
+#include "trellis/glib_holders.h"
 #include "trellis/result.h"
 
 namespace trellis::notification {
@@ -73,9 +73,9 @@ class DesktopNotifications : public std::enable_shared_from_this<DesktopNotifica
                                const gchar* interface, const gchar* signal, GVariant* parameters,
                                gpointer data);
 
-  glib::GObjectPtr<GDBusConnection> connection_;
+  glib::Owned<GDBusConnection> connection_;
   guint closed_subscription_ = 0;
-  gulong closed_handler_ = 0;
+  glib::SignalConnection closed_handler_;
   bool capabilities_known_ = false;
   bool markup_ = false;
   bool preparing_ = false;

@@ -1,6 +1,6 @@
 #include "trellis/plugins/opener.h"
 
-#include "trellis/glib_ptr.h"
+#include "trellis/glib_holders.h"
 
 #include <glib.h>
 
@@ -10,9 +10,6 @@
 
 namespace trellis {
 namespace {
-
-using glib::GCharPtr;
-using glib::GErrorPtr;
 
 struct Opener {
   const char* program;
@@ -43,7 +40,7 @@ std::optional<OpenFailure> open_url(std::string_view url_text) {
 
   std::string last_error;
   for (const Opener& opener : kOpeners) {
-    GCharPtr path(g_find_program_in_path(opener.program));
+    glib::OwnedChars path(g_find_program_in_path(opener.program));
     if (!path) continue;
     std::vector<gchar*> argv = {path.get()};
     if (opener.subcommand != nullptr) argv.push_back(const_cast<gchar*>(opener.subcommand));
@@ -52,10 +49,9 @@ std::optional<OpenFailure> open_url(std::string_view url_text) {
 
     // Without G_SPAWN_DO_NOT_REAP_CHILD, GLib starts the opener through an intermediate child that
     // it reaps at once, so the opener belongs to init and nothing here waits for it.
-    GError* raw_error = nullptr;
+    glib::OwnedError error;
     const bool started = g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_STDIN_FROM_DEV_NULL,
-                                       nullptr, nullptr, nullptr, &raw_error);
-    const GErrorPtr error(raw_error);
+                                       nullptr, nullptr, nullptr, error.out());
     if (started) return std::nullopt;
     last_error = std::string(opener.program) + ": " + (error ? error->message : "unknown error");
   }

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "trellis/glib_ptr.h"
+#include "trellis/glib_holders.h"
 
 namespace trellis::detail {
 
@@ -18,7 +18,7 @@ std::string session_bus_address(const char* bus_address_variable, const char* ru
                            ? std::string(runtime_dir_variable)
                            : "/run/user/" + std::to_string(uid);
   socket += "/bus";
-  glib::GCharPtr escaped(g_dbus_address_escape_value(socket.c_str()));
+  glib::OwnedChars escaped(g_dbus_address_escape_value(socket.c_str()));
   return std::string("unix:path=") + escaped.get();
 }
 

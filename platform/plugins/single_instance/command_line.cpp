@@ -7,13 +7,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "trellis/glib_ptr.h"
+#include "trellis/glib_holders.h"
 
 namespace trellis::detail {
 
 std::string valid_utf8(std::string_view bytes) {
   if (g_utf8_validate_len(bytes.data(), bytes.size(), nullptr)) return std::string(bytes);
-  glib::GCharPtr fixed(g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size())));
+  glib::OwnedChars fixed(g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size())));
   return fixed.get();
 }
 

@@ -11,18 +11,10 @@
 #include "bus_address.h"
 #include "command_line.h"
 #include "trellis/fatal.h"
-#include "trellis/glib_ptr.h"
+#include "trellis/glib_holders.h"
 
 namespace trellis {
 namespace {
-
-using glib::GCharPtr;
-using glib::GDBusNodeInfoPtr;
-using glib::GErrorOut;
-using glib::GMainContextPtr;
-using glib::GMainLoopPtr;
-using glib::GObjectPtr;
-using glib::GVariantPtr;
 
 constexpr const char* kIntrospection =
     "<node>"
@@ -42,8 +34,8 @@ constexpr guint32 kAlreadyOwner = 4;
 enum class NameRequest { Owned, Taken, Failed };
 
 NameRequest request_name(GDBusConnection* connection, const std::string& name) {
-  GErrorOut error;
-  GVariantPtr reply(g_dbus_connection_call_sync(
+  glib::OwnedError error;
+  glib::OwnedVariant reply(g_dbus_connection_call_sync(
       connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
       "RequestName", g_variant_new("(su)", name.c_str(), kDoNotQueue), G_VARIANT_TYPE("(u)"),
       G_DBUS_CALL_FLAGS_NONE, -1, nullptr, error.out()));
@@ -84,9 +76,9 @@ HandOver hand_over(GDBusConnection* connection, const std::string& name, const s
   g_variant_builder_init(&arguments, G_VARIANT_TYPE("as"));
   for (const auto& argument : argv) g_variant_builder_add(&arguments, "s", argument.c_str());
 
-  GErrorOut error;
+  glib::OwnedError error;
   // The running instance answers once its callback has taken the arguments.
-  GVariantPtr reply(g_dbus_connection_call_sync(
+  glib::OwnedVariant reply(g_dbus_connection_call_sync(
       connection, name.c_str(), path.c_str(), kSingleInstanceInterface.data(),
       kSingleInstanceMethod.data(), g_variant_new("(ass)", &arguments, cwd.c_str()), nullptr,
       G_DBUS_CALL_FLAGS_NO_AUTO_START, kHandOverTimeoutMs, nullptr, error.out()));
@@ -102,9 +94,9 @@ struct SingleInstance::Service {
   std::string name;
   std::string path;
   SecondStartCallback callback;
-  GObjectPtr<GDBusConnection> connection;
-  GMainContextPtr context;
-  GMainLoopPtr loop;
+  glib::Owned<GDBusConnection> connection;
+  glib::OwnedMainContext context;
+  glib::OwnedMainLoop loop;
   guint registration = 0;
   std::thread thread;
   bool primary = false;
@@ -114,12 +106,13 @@ struct SingleInstance::Service {
                              gpointer user_data) noexcept {
     // The interface info given at registration has already checked the method and its signature.
     auto* service = static_cast<Service*>(user_data);
-    const gchar** raw_argv = nullptr;
+    glib::OwnedMemory<const gchar*> raw_argv;  // the strings belong to the parameters
     const gchar* cwd = nullptr;
-    g_variant_get(parameters, "(^a&s&s)", &raw_argv, &cwd);
+    g_variant_get(parameters, "(^a&s&s)", raw_argv.out(), &cwd);
     std::vector<std::string> argv;
-    for (const gchar** it = raw_argv; it != nullptr && *it != nullptr; ++it) argv.emplace_back(*it);
-    g_free(raw_argv);
+    for (const gchar** it = raw_argv.get(); it != nullptr && *it != nullptr; ++it) {
+      argv.emplace_back(*it);
+    }
     trellis::guard("single instance: the second-start callback failed",
                    [&] { service->callback(std::move(argv), cwd); });
     g_dbus_method_invocation_return_value(invocation, nullptr);
@@ -127,8 +120,8 @@ struct SingleInstance::Service {
 
   // Registers the object with calls dispatched to this service's own main context.
   void register_object() {
-    GErrorOut error;
-    GDBusNodeInfoPtr node(g_dbus_node_info_new_for_xml(kIntrospection, error.out()));
+    glib::OwnedError error;
+    glib::OwnedNodeInfo node(g_dbus_node_info_new_for_xml(kIntrospection, error.out()));
     if (!node)
       trellis::fatal(std::string("single instance: bad interface description: ") + error.message());
     static const GDBusInterfaceVTable vtable = {&on_method_call, nullptr, nullptr, {}};
@@ -152,25 +145,24 @@ struct SingleInstance::Service {
   // Serves the calls already queued, then ends the thread's loop.
   void stop_thread() {
     if (!thread.joinable()) return;
-    GSource* source = g_idle_source_new();
-    g_source_set_priority(source, G_PRIORITY_LOW);
+    glib::OwnedSource source(g_idle_source_new());
+    g_source_set_priority(source.get(), G_PRIORITY_LOW);
     g_source_set_callback(
-        source,
+        source.get(),
         [](gpointer data) -> gboolean {
           g_main_loop_quit(static_cast<GMainLoop*>(data));
           return G_SOURCE_REMOVE;
         },
         loop.get(), nullptr);
-    g_source_attach(source, context.get());
-    g_source_unref(source);
+    g_source_attach(source.get(), context.get());
     thread.join();
   }
 
   void shut_down() {
     if (!connection) return;
     if (primary) {
-      GErrorOut error;
-      GVariantPtr reply(g_dbus_connection_call_sync(
+      glib::OwnedError error;
+      glib::OwnedVariant reply(g_dbus_connection_call_sync(
           connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
           "ReleaseName", g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(u)"),
           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, error.out()));
@@ -221,14 +213,14 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(std::string_view app_ident
 
   const std::string address = detail::session_bus_address_from_environment();
   {
-    GErrorOut error;
+    glib::OwnedError error;
     if (!g_dbus_is_supported_address(address.c_str(), error.out())) {
       trellis::fatal("single instance: the session bus address \"" + address +
                      "\" is not valid: " + error.message());
     }
   }
   {
-    GErrorOut error;
+    glib::OwnedError error;
     service->connection.reset(g_dbus_connection_new_for_address_sync(
         address.c_str(),
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "gobject_ptr.h"
 #include "trellis/app.h"
+#include "trellis/glib_holders.h"
 #include "trellis/plugin.h"
 
 namespace trellis::gtk {
@@ -51,8 +51,8 @@ struct AppCore : std::enable_shared_from_this<AppCore> {
 
   // Main thread only.
   RunEventHandler on_run_event;
-  Owned<GMainLoop, g_main_loop_unref> loop;
-  Owned<WebKitWebContext> web_context;  // made with the first window
+  glib::OwnedMainLoop loop;
+  glib::Owned<WebKitWebContext> web_context;  // made with the first window
   int exit_code = 0;
 
   std::atomic<LoopState> loop_state{LoopState::NotStarted};

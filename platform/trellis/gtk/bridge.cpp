@@ -7,35 +7,35 @@
 
 #include "app_core.h"
 #include "bridge_message.h"
-#include "gobject_ptr.h"
 #include "main_thread.h"
 #include "trellis/authority.h"
 #include "trellis/command.h"
+#include "trellis/glib_holders.h"
 #include "webview_window.h"
 
 namespace trellis::gtk {
 namespace {
 
-using Reply = Shared<WebKitScriptMessageReply, webkit_script_message_reply_ref,
-                     webkit_script_message_reply_unref>;
+using Reply = glib::Shared<WebKitScriptMessageReply, webkit_script_message_reply_ref,
+                           webkit_script_message_reply_unref>;
 
 // The reply channel of one call; its GObjects are released on the main thread.
 struct ReplyChannel {
   Reply reply;
-  Shared<JSCContext> context;
+  glib::Shared<JSCContext> context;
 };
 
 Responder::Deliver deliver_to(std::shared_ptr<ReplyChannel> channel) {
   return [channel = std::move(channel)](bool ok, std::string text) {
     run_on_main([channel, answer = ok ? answer_value(text) : answer_error(text)] {
-      Owned<JSCValue> value(jsc_value_new_from_json(channel->context.get(), answer.c_str()));
+      glib::Owned<JSCValue> value(jsc_value_new_from_json(channel->context.get(), answer.c_str()));
       webkit_script_message_reply_return_value(channel->reply.get(), value.get());
     });
   };
 }
 
 std::string message_text(JSCValue* message) {
-  OwnedChars text(jsc_value_to_json(message, 0));
+  glib::OwnedChars text(jsc_value_to_json(message, 0));
   return text ? std::string(text.get()) : std::string();
 }
 
@@ -53,14 +53,14 @@ bool time_to_log_a_wrong_key() {
 void warm_up_call_reading() {
   static bool warmed = false;
   if (std::exchange(warmed, true)) return;
-  post_to_main_when_idle([] { Owned<JSCContext> context(jsc_context_new()); });
+  post_to_main_when_idle([] { glib::Owned<JSCContext> context(jsc_context_new()); });
 }
 
 void handle_bridge_call(App app, const Window& caller, JSCValue* message,
                         WebKitScriptMessageReply* reply) {
   AppCore& core = app.core();
   auto channel = make_main_thread_owned(new ReplyChannel{
-      Reply::share(reply), Shared<JSCContext>::share(jsc_value_get_context(message))});
+      Reply::share(reply), glib::Shared<JSCContext>::share(jsc_value_get_context(message))});
 
   auto reading = read_envelope(message_text(message), core.launch_key);
   if (!reading.call) {

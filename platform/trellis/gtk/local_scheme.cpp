@@ -8,10 +8,10 @@
 #include <whatwg/url.h>
 
 #include "app_core.h"
-#include "gobject_ptr.h"
 #include "local_page_policy.h"
 #include "trellis/authority.h"
 #include "trellis/fatal.h"
+#include "trellis/glib_holders.h"
 
 namespace trellis::gtk {
 namespace {
@@ -25,10 +25,9 @@ struct Response {
 };
 
 void finish(WebKitURISchemeRequest* request, Response response) {
-  GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
-  Owned<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
-  Owned<WebKitURISchemeResponse> reply(
+  glib::OwnedBytes bytes(g_bytes_new(response.body.data(), response.body.size()));
+  glib::Owned<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+  glib::Owned<WebKitURISchemeResponse> reply(
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
   webkit_uri_scheme_response_set_status(reply.get(), response.status, response.reason);
   webkit_uri_scheme_response_set_content_type(reply.get(), response.content_type.c_str());
@@ -52,7 +51,7 @@ std::optional<std::string> asset_key(const char* uri) {
   auto url = whatwg::parse(uri != nullptr ? uri : "");
   if (!url || url->scheme() != kLocalScheme || url->host() != kLocalHost) return std::nullopt;
   const std::string path = url->path();
-  OwnedChars decoded(g_uri_unescape_string(path.c_str(), nullptr));
+  glib::OwnedChars decoded(g_uri_unescape_string(path.c_str(), nullptr));
   if (!decoded) return std::nullopt;
   std::string key = decoded.get();
   if (key == "/") key = "/index.html";

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "trellis/fatal.h"
+#include "trellis/glib_holders.h"
 
 namespace trellis::gtk {
 namespace {
@@ -63,11 +64,10 @@ void post_with_priority(std::function<void()> task, int priority) {
     }
   }
   if (number == 0) return;  // closed: `task` is dropped here, outside the lock
-  GSource* source = g_idle_source_new();
-  g_source_set_priority(source, priority);
-  g_source_set_callback(source, run_task, new std::uint64_t(number), free_number);
-  g_source_attach(source, nullptr);
-  g_source_unref(source);
+  glib::OwnedSource source(g_idle_source_new());
+  g_source_set_priority(source.get(), priority);
+  g_source_set_callback(source.get(), run_task, new std::uint64_t(number), free_number);
+  g_source_attach(source.get(), nullptr);
 }
 
 }  // namespace

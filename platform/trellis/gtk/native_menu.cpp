@@ -20,8 +20,8 @@ void on_activate(GtkMenuItem*, gpointer data) {
 
 }  // namespace
 
-Shared<GtkWidget> build_native_menu(const App& app, const Menu& menu) {
-  auto native = Shared<GtkWidget>::adopt(GTK_WIDGET(g_object_ref_sink(gtk_menu_new())));
+glib::Shared<GtkWidget> build_native_menu(const App& app, const Menu& menu) {
+  auto native = glib::Shared<GtkWidget>::adopt(GTK_WIDGET(g_object_ref_sink(gtk_menu_new())));
   for (const auto& entry : menu.entries()) {
     GtkWidget* item = nullptr;
     if (entry.separator) {

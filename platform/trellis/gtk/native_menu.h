@@ -3,12 +3,12 @@
 
 #include <gtk/gtk.h>
 
-#include "gobject_ptr.h"
 #include "trellis/app.h"
+#include "trellis/glib_holders.h"
 #include "trellis/menu.h"
 
 namespace trellis::gtk {
 
-Shared<GtkWidget> build_native_menu(const App& app, const Menu& menu);
+glib::Shared<GtkWidget> build_native_menu(const App& app, const Menu& menu);
 
 }  // namespace trellis::gtk

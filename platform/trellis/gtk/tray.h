@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "gobject_ptr.h"
 #include "indicator_library.h"
+#include "trellis/glib_holders.h"
 #include "trellis/tray.h"
 
 namespace trellis::gtk {
@@ -33,8 +33,8 @@ class Tray {
 
   App app_;
   TrayIconBuilder::Options options_;
-  Owned<AppIndicator, detail::object_unref<AppIndicator>> indicator_;
-  Shared<GtkWidget> menu_;
+  glib::Owned<AppIndicator> indicator_;
+  glib::Shared<GtkWidget> menu_;
   std::optional<std::filesystem::path> icon_file_;
   bool removed_ = false;
 };

@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-#include "gobject_ptr.h"
+#include "trellis/glib_holders.h"
 #include "window_icon.h"
 
 namespace trellis::gtk {
@@ -70,11 +70,10 @@ Result<std::optional<std::filesystem::path>> write_tray_image(std::string_view t
   }
   // A new name for each image: the indicator caches icons by name.
   const auto path = dir.value() / (file_stem(tray_id) + "-" + std::to_string(++counter) + ".png");
-  GError* error = nullptr;
-  if (!gdk_pixbuf_save(pixbuf.get(), path.c_str(), "png", &error, nullptr)) {
+  glib::OwnedError error;
+  if (!gdk_pixbuf_save(pixbuf.get(), path.c_str(), "png", error.out(), nullptr)) {
     std::fprintf(stderr, "trellis: the tray icon goes without its image: cannot write %s: %s\n",
-                 path.c_str(), error != nullptr ? error->message : "unknown error");
-    g_clear_error(&error);
+                 path.c_str(), error ? error->message : "unknown error");
     return std::optional<std::filesystem::path>();
   }
   return std::optional<std::filesystem::path>(path);

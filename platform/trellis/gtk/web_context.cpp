@@ -6,12 +6,13 @@
 namespace trellis::gtk {
 namespace {
 
-Owned<WebKitWebsiteDataManager> make_data_manager(const AppCore& core) {
+glib::Owned<WebKitWebsiteDataManager> make_data_manager(const AppCore& core) {
   const auto folder = core.paths.app_data_dir();
-  if (!folder) return Owned<WebKitWebsiteDataManager>(webkit_website_data_manager_new_ephemeral());
+  if (!folder)
+    return glib::Owned<WebKitWebsiteDataManager>(webkit_website_data_manager_new_ephemeral());
   const std::string data = folder->string();
   const std::string cache = (*folder / "cache").string();
-  Owned<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+  glib::Owned<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   const std::string cookies = (*folder / "cookies.sqlite").string();
   webkit_cookie_manager_set_persistent_storage(

@@ -10,9 +10,12 @@
 namespace trellis::gtk {
 namespace {
 
-WebKitUserScript* main_frame_script(const std::string& source) {
-  return webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+using UserScript = glib::Owned<WebKitUserScript, webkit_user_script_unref>;
+
+UserScript main_frame_script(const std::string& source) {
+  return UserScript(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                           nullptr));
 }
 
 std::optional<whatwg::Url> request_url(WebKitNavigationAction* action) {
@@ -79,8 +82,8 @@ Result<Window> WebviewWindow::create(const App& app, WindowBuilder::Options opti
   return handle;
 }
 
-Owned<WebKitUserContentManager> WebviewWindow::make_content_manager(const App& app) {
-  Owned<WebKitUserContentManager> content(webkit_user_content_manager_new());
+glib::Owned<WebKitUserContentManager> WebviewWindow::make_content_manager(const App& app) {
+  glib::Owned<WebKitUserContentManager> content(webkit_user_content_manager_new());
   webkit_user_content_manager_register_script_message_handler_with_reply(
       content.get(), kBridgeHandlerName, nullptr);
 
@@ -95,9 +98,7 @@ Owned<WebKitUserContentManager> WebviewWindow::make_content_manager(const App& a
   }
   for (const auto& script : options_.scripts) scripts.push_back(script);
   for (const auto& source : scripts) {
-    WebKitUserScript* script = main_frame_script(source);
-    webkit_user_content_manager_add_script(content.get(), script);
-    webkit_user_script_unref(script);
+    webkit_user_content_manager_add_script(content.get(), main_frame_script(source).get());
   }
   return content;
 }
@@ -106,9 +107,9 @@ Status WebviewWindow::build(const whatwg::Url& /*start*/) {
   auto core = core_.lock();
   const App app(core);
   auto content = make_content_manager(app);
-  content_ = Shared<WebKitUserContentManager>::adopt(content.release());
+  content_ = glib::Shared<WebKitUserContentManager>::adopt(content.release());
 
-  Owned<WebKitSettings> settings(webkit_settings_new());
+  glib::Owned<WebKitSettings> settings(webkit_settings_new());
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
   webkit_settings_set_javascript_can_access_clipboard(settings.get(), FALSE);
   webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
@@ -116,9 +117,9 @@ Status WebviewWindow::build(const whatwg::Url& /*start*/) {
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
                                             shared_web_context(*core), "user-content-manager",
                                             content_.get(), "settings", settings.get(), nullptr));
-  view_ = Shared<GtkWidget>::adopt(GTK_WIDGET(g_object_ref_sink(view)));
+  view_ = glib::Shared<GtkWidget>::adopt(GTK_WIDGET(g_object_ref_sink(view)));
 
-  window_ = Shared<GtkWidget>::share(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  window_ = glib::Shared<GtkWidget>::share(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   GtkWindow* window = gtk_window();
   gtk_window_set_title(window, options_.title.c_str());
   gtk_window_set_default_size(window, options_.width, options_.height);

@@ -12,7 +12,7 @@
 
 #include <whatwg/url.h>
 
-#include "gobject_ptr.h"
+#include "trellis/glib_holders.h"
 #include "trellis/window.h"
 
 namespace trellis::gtk {
@@ -49,7 +49,7 @@ class WebviewWindow : public std::enable_shared_from_this<WebviewWindow> {
  private:
   WebviewWindow(std::shared_ptr<AppCore> core, WindowBuilder::Options options);
   Status build(const whatwg::Url& start);
-  Owned<WebKitUserContentManager> make_content_manager(const App& app);
+  glib::Owned<WebKitUserContentManager> make_content_manager(const App& app);
   void connect_signals();
   Status closed_error() const;
 
@@ -63,10 +63,10 @@ class WebviewWindow : public std::enable_shared_from_this<WebviewWindow> {
   std::weak_ptr<AppCore> core_;
   std::string label_;
   WindowBuilder::Options options_;
-  Shared<GtkWidget> window_;
-  Shared<GtkWidget> view_;
-  Shared<WebKitUserContentManager> content_;
-  std::vector<SignalConnection> connections_;
+  glib::Shared<GtkWidget> window_;
+  glib::Shared<GtkWidget> view_;
+  glib::Shared<WebKitUserContentManager> content_;
+  std::vector<glib::SignalConnection> connections_;
   bool closed_ = false;
 };
 

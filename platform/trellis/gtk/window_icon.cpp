@@ -4,17 +4,16 @@
 
 namespace trellis::gtk {
 
-Owned<GdkPixbuf> pixbuf_from_rgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
-                                  std::uint32_t height) {
+glib::Owned<GdkPixbuf> pixbuf_from_rgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                                        std::uint32_t height) {
   if (width == 0 || height == 0 || width > 1 << 14 || height > 1 << 14 ||
       rgba.size() != std::size_t{width} * height * 4) {
     return {};
   }
-  GBytes* bytes = g_bytes_new(rgba.data(), rgba.size());
-  Owned<GdkPixbuf> pixbuf(
-      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(width),
+  glib::OwnedBytes bytes(g_bytes_new(rgba.data(), rgba.size()));
+  glib::Owned<GdkPixbuf> pixbuf(
+      gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(width),
                                 static_cast<int>(height), static_cast<int>(width * 4)));
-  g_bytes_unref(bytes);
   return pixbuf;
 }
 

@@ -3,14 +3,15 @@
 
 #include <string>
 
-#include "trellis/glib_ptr.h"
+#include "trellis/glib_holders.h"
 
 namespace integration {
 
-using trellis::glib::GCharPtr;
-using trellis::glib::GErrorPtr;
-using trellis::glib::GObjectPtr;
-using trellis::glib::GVariantPtr;
+using GCharPtr = trellis::glib::OwnedChars;
+using GErrorPtr = trellis::glib::OwnedError;
+template <class T>
+using GObjectPtr = trellis::glib::Owned<T>;
+using GVariantPtr = trellis::glib::OwnedVariant;
 
 inline std::string message_of(const GErrorPtr& error) {
   return error ? error->message : "unknown error";

@@ -1,13 +1,16 @@
 #pragma once
 // RAII holders for GLib and GObject pointers. `Owned` adopts the one reference it is handed and
 // drops it on destruction; `Shared` adds a reference for each copy. Spelling the holder at the call
-// site says whether a pointer was owned (adopt) or borrowed (share).
+// site says whether a pointer was owned (`Owned`, `Shared::adopt`) or borrowed (`Shared::share`).
+// Values that are not GObjects name their release function: `Owned<GBytes, g_bytes_unref>`, or
+// one of the aliases below.
 
-#include <glib-object.h>
+#include <gio/gio.h>
 
+#include <cstddef>
 #include <utility>
 
-namespace trellis::gtk {
+namespace trellis::glib {
 
 namespace detail {
 template <class T>
@@ -39,11 +42,18 @@ class Owned {
   ~Owned() { reset(); }
 
   T* get() const { return ptr_; }
+  T* operator->() const { return ptr_; }
   T* release() { return std::exchange(ptr_, nullptr); }
   void reset(T* adopted = nullptr) {
     if (T* old = std::exchange(ptr_, adopted)) Unref(old);
   }
+  // Drops what it holds and lends its slot to a C out-parameter: `f(..., error.out())`.
+  T** out() {
+    reset();
+    return &ptr_;
+  }
   explicit operator bool() const { return ptr_ != nullptr; }
+  friend bool operator==(const Owned& holder, std::nullptr_t) { return holder.ptr_ == nullptr; }
 
  private:
   T* ptr_ = nullptr;
@@ -74,14 +84,34 @@ class Shared {
     if (T* old = std::exchange(ptr_, adopted)) Unref(old);
   }
   explicit operator bool() const { return ptr_ != nullptr; }
+  friend bool operator==(const Shared& holder, std::nullptr_t) { return holder.ptr_ == nullptr; }
 
  private:
   explicit Shared(T* owned) : ptr_(owned) {}
   T* ptr_ = nullptr;
 };
 
-// A g_malloc'ed string or buffer.
-using OwnedChars = Owned<char, detail::g_free_as<char>>;
+// g_malloc'ed memory: a string or buffer, or an array whose items it does not own.
+template <class T>
+using OwnedMemory = Owned<T, detail::g_free_as<T>>;
+using OwnedChars = OwnedMemory<char>;
+// A NULL-terminated array of g_malloc'ed strings, each freed with it.
+using OwnedStrv = Owned<char*, g_strfreev>;
+
+using OwnedBytes = Owned<GBytes, g_bytes_unref>;
+using OwnedVariant = Owned<GVariant, g_variant_unref>;
+using OwnedSource = Owned<GSource, g_source_unref>;
+using OwnedMainContext = Owned<GMainContext, g_main_context_unref>;
+using OwnedMainLoop = Owned<GMainLoop, g_main_loop_unref>;
+using OwnedNodeInfo = Owned<GDBusNodeInfo, g_dbus_node_info_unref>;
+using OwnedKeyFile = Owned<GKeyFile, g_key_file_free>;
+
+// A GError, also as the receiver of a C call's error: `OwnedError error; f(..., error.out());`
+class OwnedError : public Owned<GError, g_error_free> {
+ public:
+  using Owned::Owned;
+  const char* message() const { return get() != nullptr ? get()->message : ""; }
+};
 
 // A signal connection that is disconnected when the holder goes. It keeps the instance alive, so
 // disconnecting is always safe.
@@ -115,4 +145,4 @@ class SignalConnection {
   gulong id_ = 0;
 };
 
-}  // namespace trellis::gtk
+}  // namespace trellis::glib
