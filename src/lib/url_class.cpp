@@ -5,21 +5,13 @@
 #include <vector>
 
 #include "settings/server_choice.h"
-#include "trellis/authority.h"
+#include "trellis/local_origin.h"
 
 namespace quenlodar {
 namespace {
 
 bool is_http_or_https(const whatwg::Url& url) {
   return url.scheme() == "http" || url.scheme() == "https";
-}
-
-// trellis://localhost, or http(s)://trellis.localhost on any port.
-bool is_local_page_origin(const whatwg::Url& url) {
-  const std::string host = url.host();
-  if (url.scheme() == trellis::kLocalScheme) return url.has_host() && host == trellis::kLocalHost;
-  if (!is_http_or_https(url)) return false;
-  return host == std::string(trellis::kLocalScheme) + ".localhost";
 }
 
 // The path, less every trailing '/', is exactly /accounts/SLUG/login.
@@ -69,7 +61,7 @@ bool is_api_sibling(const whatwg::Url& url, const whatwg::Url& server) {
 }
 
 UrlClass classify_url(const whatwg::Url& url, const whatwg::Url& server) {
-  if (is_local_page_origin(url)) return UrlClass::InApp;
+  if (trellis::is_local_page_any_form(url)) return UrlClass::InApp;
   if (same_origin(url, server)) return UrlClass::InApp;
 
   const std::string& scheme = url.scheme();

@@ -1,7 +1,7 @@
 #include "lib/window_handlers.h"
 
 #include "lib/deep_link_handlers.h"
-#include "trellis/authority.h"
+#include "trellis/local_origin.h"
 #include "trellis/window.h"
 #include "whatwg/url.h"
 

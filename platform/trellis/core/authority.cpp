@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "trellis/local_origin.h"
 #include "whatwg/url.h"
 #include "whatwg/url_pattern.h"
 
@@ -50,17 +51,6 @@ bool table_fits(const CommandGrantTable& table, std::string_view command_key, co
 }
 
 }  // namespace
-
-bool is_local_page(const whatwg::Url& url) {
-  return url.scheme() == kLocalScheme && url.host() == kLocalHost && !url.port().has_value();
-}
-
-std::optional<whatwg::Url> local_url(std::string_view path) {
-  const auto base =
-      whatwg::parse(std::string(kLocalScheme) + "://" + std::string(kLocalHost) + "/");
-  if (!base) return std::nullopt;
-  return whatwg::join(*base, path);
-}
 
 std::string not_allowed_message(std::string_view command_key) {
   std::string message = "Command ";

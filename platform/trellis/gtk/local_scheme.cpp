@@ -9,9 +9,9 @@
 
 #include "app_core.h"
 #include "local_page_policy.h"
-#include "trellis/authority.h"
 #include "trellis/fatal.h"
 #include "trellis/glib_holders.h"
+#include "trellis/local_origin.h"
 
 namespace trellis::gtk {
 namespace {
@@ -49,7 +49,7 @@ Response not_found() {
 // The asset key of a request: the decoded path of trellis://localhost/…, "/" being "/index.html".
 std::optional<std::string> asset_key(const char* uri) {
   auto url = whatwg::parse(uri != nullptr ? uri : "");
-  if (!url || url->scheme() != kLocalScheme || url->host() != kLocalHost) return std::nullopt;
+  if (!url || !is_local_page_any_port(*url)) return std::nullopt;
   const std::string path = url->path();
   glib::OwnedChars decoded(g_uri_unescape_string(path.c_str(), nullptr));
   if (!decoded) return std::nullopt;

@@ -4,7 +4,7 @@
 
 #include "app_core.h"
 #include "main_thread.h"
-#include "trellis/authority.h"
+#include "trellis/local_origin.h"
 #include "webview_window.h"
 
 namespace trellis {

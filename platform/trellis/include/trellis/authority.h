@@ -19,10 +19,6 @@ class UrlPattern;
 
 namespace trellis {
 
-// The scheme and host of the framework's local pages: trellis://localhost.
-inline constexpr std::string_view kLocalScheme = "trellis";
-inline constexpr std::string_view kLocalHost = "localhost";
-
 struct PermissionEntry {
   std::string permission_id;
   std::optional<std::string> description;
@@ -96,12 +92,6 @@ struct Authority {
   // handles (bare keys) from a local page pass without a grant unless check_local_calls is set.
   bool allows(std::string_view command_key, const Caller& caller) const;
 };
-
-// A page of the local origin: exactly trellis://localhost (the http forms get no local grant).
-bool is_local_page(const whatwg::Url& url);
-
-// `path` (with an optional query) resolved against trellis://localhost/.
-std::optional<whatwg::Url> local_url(std::string_view path);
 
 // The refusal text for a command without a fitting grant.
 std::string not_allowed_message(std::string_view command_key);

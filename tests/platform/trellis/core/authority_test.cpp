@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "trellis/authority.h"
+#include "trellis/local_origin.h"
 #include "whatwg/url.h"
 
 namespace {
