@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
 #include "trellis/fatal.h"
 #include "trellis/shared_library.h"
 
@@ -12,12 +14,10 @@ namespace {
 
 constexpr char kSoname[] = "libcurl.so.4";
 
-std::variant<CurlLibrary, std::string> load() {
+trellis::Result<CurlLibrary> load() {
   auto opened = trellis::SharedLibrary::open(kSoname, RTLD_NOW | RTLD_LOCAL);
-  if (auto* error = std::get_if<std::string>(&opened)) {
-    return "libcurl could not be loaded: " + *error;
-  }
-  auto& handle = std::get<trellis::SharedLibrary>(opened);
+  if (!opened) return trellis::Error{"libcurl could not be loaded: " + opened.error().message};
+  auto& handle = opened.value();
   CurlLibrary curl;
   if (!handle.bind("curl_global_init", curl.global_init) ||
       !handle.bind("curl_easy_init", curl.easy_init) ||
@@ -26,7 +26,7 @@ std::variant<CurlLibrary, std::string> load() {
       !handle.bind("curl_easy_getinfo", curl.easy_getinfo) ||
       !handle.bind("curl_easy_cleanup", curl.easy_cleanup) ||
       !handle.bind("curl_easy_strerror", curl.easy_strerror)) {
-    return std::string(kSoname) + " lacks a function of libcurl's easy interface";
+    return trellis::Error{std::string(kSoname) + " lacks a function of libcurl's easy interface"};
   }
   std::move(handle).keep_loaded();
   if (curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
@@ -37,8 +37,8 @@ std::variant<CurlLibrary, std::string> load() {
 
 }  // namespace
 
-const std::variant<CurlLibrary, std::string>& curl_library() {
-  static const std::variant<CurlLibrary, std::string> library = load();
+const trellis::Result<CurlLibrary>& curl_library() {
+  static const trellis::Result<CurlLibrary> library = load();
   return library;
 }
 

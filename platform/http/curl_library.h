@@ -4,8 +4,7 @@
 
 #include <curl/curl.h>
 
-#include <string>
-#include <variant>
+#include "trellis/result.h"
 
 namespace http {
 
@@ -19,8 +18,8 @@ struct CurlLibrary {
   const char* (*easy_strerror)(CURLcode code) = nullptr;
 };
 
-// The library, loaded and globally initialized once; the text says why it could not be loaded.
+// The library, loaded and globally initialized once; the error says why it could not be loaded.
 // Safe to call from any thread.
-const std::variant<CurlLibrary, std::string>& curl_library();
+const trellis::Result<CurlLibrary>& curl_library();
 
 }  // namespace http

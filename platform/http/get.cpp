@@ -101,9 +101,8 @@ class Options {
 Outcome get(std::string_view url, std::chrono::milliseconds time_limit,
             std::string_view trusted_roots_pem, const RequestHeaders& headers) {
   const auto& library = curl_library();
-  if (const auto* why = std::get_if<std::string>(&library))
-    return Failure{FailureKind::Other, *why};
-  const CurlLibrary& curl = std::get<CurlLibrary>(library);
+  if (!library) return Failure{FailureKind::Other, library.error().message};
+  const CurlLibrary& curl = library.value();
   EasyHandle handle(curl.easy_init(), EasyDeleter{&curl});
   if (!handle) return Failure{FailureKind::Other, "libcurl could not create a transfer"};
 

@@ -22,16 +22,16 @@ void get_settings(trellis::Invocation& call) {
 void set_server(trellis::Invocation& call) {
   auto args = read_set_server_args(call.args());
   if (!args.ok()) {
-    call.reject(args.error());
+    call.reject(args.error().message);
     return;
   }
   auto& state = call.app().state<AppState>();
-  const CommandOutcome outcome = run_set_server(state, args.value(), version_text(call.app()),
-                                                settings_saver(call.app().path()));
-  if (outcome.ok) {
-    call.responder().resolve_json_text(outcome.body);
+  const auto outcome = run_set_server(state, args.value(), version_text(call.app()),
+                                      settings_saver(call.app().path()));
+  if (outcome.ok()) {
+    call.responder().resolve_json_text(outcome.value());
   } else {
-    call.reject(outcome.body);
+    call.reject(outcome.error().message);
   }
 }
 

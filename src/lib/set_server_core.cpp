@@ -7,15 +7,14 @@
 namespace quenlodar {
 
 SaveSettingsFn settings_saver(trellis::PathResolver paths) {
-  return [paths = std::move(paths)](const Settings& settings) -> std::optional<std::string> {
-    if (auto error = save_settings(paths, settings)) return error->text();
-    return std::nullopt;
+  return [paths = std::move(paths)](const Settings& settings) {
+    return save_settings(paths, settings);
   };
 }
 
-CommandOutcome run_set_server(AppState& state, const SetServerArgs& args, std::string_view version,
-                              const SaveSettingsFn& save) {
-  std::optional<std::string> failure;
+trellis::Result<std::string> run_set_server(AppState& state, const SetServerArgs& args,
+                                            std::string_view version, const SaveSettingsFn& save) {
+  trellis::Error failure;
   const auto stored =
       state.replace_settings([&](const Settings& current) -> std::optional<Settings> {
         Settings next{args.server, current.customUrl};
@@ -27,14 +26,14 @@ CommandOutcome run_set_server(AppState& state, const SetServerArgs& args, std::s
           }
           next.customUrl = std::move(origin).value();
         }
-        if (auto error = save(next)) {
-          failure = "Couldn't save the server: " + *error;
+        if (trellis::Status saved = save(next); !saved) {
+          failure = trellis::Error{"Couldn't save the server: " + saved.error().text()};
           return std::nullopt;
         }
         return next;
       });
-  if (!stored) return CommandOutcome::reject(failure.value_or(""));
-  return CommandOutcome::resolve(write_settings_view(settings_view(*stored, version)));
+  if (!stored) return failure;
+  return write_settings_view(settings_view(*stored, version));
 }
 
 }  // namespace quenlodar

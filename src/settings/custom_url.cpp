@@ -33,13 +33,13 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
 
-Result<std::string> fail(std::string_view message) {
-  return Result<std::string>::failure(std::string(message));
+trellis::Error fail(std::string_view message) {
+  return {std::string(message)};
 }
 
 }  // namespace
 
-Result<std::string> normalize_custom_url(std::string_view input) {
+trellis::Result<std::string> normalize_custom_url(std::string_view input) {
   const std::string_view trimmed = trim_white_space(input);
   if (trimmed.empty()) return fail(kEnterAddressMessage);
 
@@ -58,7 +58,7 @@ Result<std::string> normalize_custom_url(std::string_view input) {
   std::string origin = url->scheme() + "://" + url->host();
   if (url->port() && url->port() != whatwg::default_port(url->scheme()))
     origin += ":" + std::to_string(*url->port());
-  return Result<std::string>::success(std::move(origin));
+  return origin;
 }
 
 }  // namespace quenlodar

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings/result.h"
+#include "trellis/result.h"
 
 namespace quenlodar {
 
@@ -16,6 +16,6 @@ inline constexpr std::string_view kUseHttpsMessage = "Use an https:// address.";
 // Trims Unicode white space, puts "https://" in front when there is no "://", parses, and answers
 // the origin: scheme "://" ASCII host [":" port], no path and no trailing slash. https only, or
 // http on a loopback host. The failure is one of the four messages above.
-Result<std::string> normalize_custom_url(std::string_view input);
+trellis::Result<std::string> normalize_custom_url(std::string_view input);
 
 }  // namespace quenlodar

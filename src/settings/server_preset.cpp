@@ -13,14 +13,14 @@ std::string_view preset_name(ServerPreset preset) {
   return kPresetNames[static_cast<std::size_t>(preset)];
 }
 
-Result<ServerPreset> identify_server_preset(std::string_view name) {
+trellis::Result<ServerPreset> identify_server_preset(std::string_view name) {
   for (std::size_t i = 0; i < kPresetNames.size(); ++i) {
-    if (name == kPresetNames[i]) return Result<ServerPreset>::success(static_cast<ServerPreset>(i));
+    if (name == kPresetNames[i]) return static_cast<ServerPreset>(i);
   }
   std::string text = "unknown variant `";
   text += name;
   text += "`, expected one of `production`, `staging`, `custom`";
-  return Result<ServerPreset>::failure(std::move(text));
+  return trellis::Error{std::move(text)};
 }
 
 }  // namespace quenlodar

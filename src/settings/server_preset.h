@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings/result.h"
+#include "trellis/result.h"
 
 namespace quenlodar {
 
@@ -16,6 +16,6 @@ std::string_view preset_name(ServerPreset preset);
 
 // The preset named exactly (case-sensitive) by `name`, or the "unknown variant" error naming the
 // three presets.
-Result<ServerPreset> identify_server_preset(std::string_view name);
+trellis::Result<ServerPreset> identify_server_preset(std::string_view name);
 
 }  // namespace quenlodar

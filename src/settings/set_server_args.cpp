@@ -129,43 +129,40 @@ std::string unexpected_kind(const nlohmann::json& value) {
   return "unknown";
 }
 
-Result<ServerPreset> server_preset_from_value(const nlohmann::json& value) {
+trellis::Result<ServerPreset> server_preset_from_value(const nlohmann::json& value) {
   if (value.is_string()) return identify_server_preset(value.get_ref<const std::string&>());
   if (!value.is_object()) {
-    return Result<ServerPreset>::failure("invalid type: " + unexpected_kind(value) +
-                                         ", expected string or map");
+    return trellis::Error{"invalid type: " + unexpected_kind(value) + ", expected string or map"};
   }
   if (value.size() != 1) {
-    return Result<ServerPreset>::failure("invalid value: map, expected map with a single key");
+    return trellis::Error{"invalid value: map, expected map with a single key"};
   }
   const auto entry = value.begin();
   auto preset = identify_server_preset(entry.key());
   if (!preset.ok()) return preset;
   if (!entry.value().is_null()) {
-    return Result<ServerPreset>::failure("invalid type: " + unexpected_kind(entry.value()) +
-                                         ", expected unit");
+    return trellis::Error{"invalid type: " + unexpected_kind(entry.value()) + ", expected unit"};
   }
   return preset;
 }
 
-Result<SetServerArgs> read_set_server_args(const nlohmann::json& args) {
-  using Answer = Result<SetServerArgs>;
+trellis::Result<SetServerArgs> read_set_server_args(const nlohmann::json& args) {
   if (!args.is_object() || !args.contains("server")) {
-    return Answer::failure(argument_error(
-        "server", std::string("command ") + kCommand + " missing required key server"));
+    return trellis::Error{argument_error(
+        "server", std::string("command ") + kCommand + " missing required key server")};
   }
   auto preset = server_preset_from_value(args.at("server"));
-  if (!preset.ok()) return Answer::failure(argument_error("server", preset.error()));
+  if (!preset.ok()) return trellis::Error{argument_error("server", preset.error().message)};
 
   SetServerArgs read{preset.value(), std::nullopt};
   if (const auto found = args.find("customUrl"); found != args.end() && !found->is_null()) {
     if (!found->is_string()) {
-      return Answer::failure(argument_error(
-          "customUrl", "invalid type: " + unexpected_kind(*found) + ", expected a string"));
+      return trellis::Error{argument_error(
+          "customUrl", "invalid type: " + unexpected_kind(*found) + ", expected a string")};
     }
     read.customUrl = found->get<std::string>();
   }
-  return Answer::success(std::move(read));
+  return read;
 }
 
 }  // namespace quenlodar

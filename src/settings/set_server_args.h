@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "settings/result.h"
 #include "settings/server_preset.h"
+#include "trellis/result.h"
 
 namespace quenlodar {
 
@@ -18,11 +18,11 @@ struct SetServerArgs {
 
 // A preset name as a string, or an object whose only key is a preset name and whose value is null.
 // The failure is the description of the fault, e.g. "invalid type: null, expected string or map".
-Result<ServerPreset> server_preset_from_value(const nlohmann::json& value);
+trellis::Result<ServerPreset> server_preset_from_value(const nlohmann::json& value);
 
 // `server` first, then `customUrl`; the first fault answers
 // "invalid args `KEY` for command `set_server`: " and its description.
-Result<SetServerArgs> read_set_server_args(const nlohmann::json& args);
+trellis::Result<SetServerArgs> read_set_server_args(const nlohmann::json& args);
 
 // How an argument error names the value it got: null, boolean `true`, integer `3`,
 // floating point `1.5`, string "x", sequence, map.

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "settings/io_error.h"
 #include "settings/server_choice.h"
 #include "trellis/paths.h"
+#include "trellis/result.h"
 
 namespace quenlodar {
 
@@ -14,13 +14,13 @@ namespace quenlodar {
 std::optional<std::filesystem::path> settings_file_path(const trellis::PathResolver& paths);
 
 // "no config folder on this system".
-IoError no_config_folder_error();
+trellis::Error no_config_folder_error();
 
 // Makes the folder (0777 less umask for new ones) and replaces the file's content with
-// write_settings_json's text. The text goes to a fresh file beside it which is then renamed over
-// "settings.json", so a failure leaves the old file as it was and no temporary file behind.
-[[nodiscard]] std::optional<IoError> save_settings(const trellis::PathResolver& paths,
-                                                   const Settings& settings);
+// write_settings_json's text (mode 0666 less umask). The text goes to a fresh file beside it which
+// is then renamed over "settings.json", so a failure leaves the old file as it was and no temporary
+// file behind.
+trellis::Status save_settings(const trellis::PathResolver& paths, const Settings& settings);
 
 // The settings of the file; the defaults when it is missing, unreadable, damaged or not a regular
 // file. Never writes.

@@ -29,9 +29,10 @@ struct RecordingSaver {
   std::vector<Settings> saved;
   std::optional<std::string> error;
   SaveSettingsFn fn() {
-    return [this](const Settings& settings) {
+    return [this](const Settings& settings) -> trellis::Status {
       saved.push_back(settings);
-      return error;
+      if (error) return trellis::Error{*error};
+      return {};
     };
   }
 };
@@ -45,11 +46,11 @@ TEST(SetServer, PresetKeepsTheStoredCustomAddressAndIgnoresTheArgument) {
   RecordingSaver saver;
   const auto outcome = run_set_server(state, args(ServerPreset::Production, "not valid at all"),
                                       kAppVersion, saver.fn());
-  ASSERT_TRUE(outcome.ok) << outcome.body;
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message;
   const Settings expected{ServerPreset::Production, "https://old.example"};
   EXPECT_EQ(saver.saved, std::vector<Settings>{expected});
   EXPECT_EQ(current_server_url(state).href(), "https://app.quenlodar.io/");
-  EXPECT_EQ(outcome.body, write_settings_view(settings_view(expected, kAppVersion)));
+  EXPECT_EQ(outcome.value(), write_settings_view(settings_view(expected, kAppVersion)));
 }
 
 TEST(SetServer, CustomStoresTheOriginAndAnswersItsView) {
@@ -65,8 +66,8 @@ TEST(SetServer, CustomStoresTheOriginAndAnswersItsView) {
     RecordingSaver saver;
     const auto outcome =
         run_set_server(state, args(ServerPreset::Custom, input), "0.1.0", saver.fn());
-    ASSERT_TRUE(outcome.ok) << input << ": " << outcome.body;
-    const auto view = nlohmann::json::parse(outcome.body);
+    ASSERT_TRUE(outcome.ok()) << input << ": " << outcome.error().message;
+    const auto view = nlohmann::json::parse(outcome.value());
     EXPECT_EQ(view["server"], "custom");
     EXPECT_EQ(view["customUrl"], origin);
     EXPECT_EQ(view["serverUrl"], std::string(origin) + "/");
@@ -86,8 +87,8 @@ TEST(SetServer, InvalidCustomAddressChangesNothingAndSavesNothing) {
     RecordingSaver saver;
     const auto outcome =
         run_set_server(state, args(ServerPreset::Custom, input), kAppVersion, saver.fn());
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.body, message);
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().message, message);
     EXPECT_TRUE(saver.saved.empty());
     EXPECT_EQ(state.settings_view(kAppVersion).customUrl, kOld.customUrl);
     EXPECT_EQ(state.settings_view(kAppVersion).server, kOld.server);
@@ -100,8 +101,9 @@ TEST(SetServer, FailedSaveAnswersE5AndKeepsTheOldRecord) {
   saver.error = "Disk quota exceeded (os error 122)";
   const auto outcome =
       run_set_server(state, args(ServerPreset::Custom, "h.example"), kAppVersion, saver.fn());
-  EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(outcome.body, "Couldn't save the server: Disk quota exceeded (os error 122)");
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.error().message,
+            "Couldn't save the server: Disk quota exceeded (os error 122)");
   ASSERT_EQ(saver.saved.size(), 1u);
   EXPECT_EQ(saver.saved[0].customUrl, "https://h.example");
   EXPECT_EQ(current_server_url(state).href(), "https://staging.quenlodar.io/");
@@ -133,7 +135,7 @@ TEST_F(SetServerOnDisk, SuccessWritesTheFile) {
   AppState state(kOld);
   const auto outcome = run_set_server(state, args(ServerPreset::Custom, " localhost:3000 "),
                                       kAppVersion, settings_saver(paths_));
-  ASSERT_TRUE(outcome.ok) << outcome.body;
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message;
   EXPECT_EQ(read_file(file_),
             "{\n  \"server\": \"custom\",\n  \"customUrl\": \"https://localhost:3000\"\n}");
   EXPECT_EQ(names_in(folder_), std::vector<std::string>{"settings.json"});
@@ -145,8 +147,8 @@ TEST_F(SetServerOnDisk, NoConfigFolder) {
   AppState state(kOld);
   const auto outcome =
       run_set_server(state, args(ServerPreset::Production), kAppVersion, settings_saver(paths_));
-  EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(outcome.body, "Couldn't save the server: no config folder on this system");
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.error().message, "Couldn't save the server: no config folder on this system");
   EXPECT_EQ(state.settings_view(kAppVersion).server, ServerPreset::Staging);
 }
 
@@ -156,8 +158,8 @@ TEST_F(SetServerOnDisk, FolderCannotBeCreated) {
   AppState state(kOld);
   const auto outcome =
       run_set_server(state, args(ServerPreset::Production), kAppVersion, settings_saver(paths_));
-  EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(outcome.body, "Couldn't save the server: Not a directory (os error 20)");
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.error().message, "Couldn't save the server: Not a directory (os error 20)");
   EXPECT_EQ(state.settings_view(kAppVersion).server, ServerPreset::Staging);
   EXPECT_EQ(read_file(home_.path() / "config"), "not a folder");
 }
@@ -182,8 +184,9 @@ TEST_F(SetServerOnDisk, WriteFailureLeavesTheOldFileAndNoTemporaryFile) {
     AppState state(kOld);
     const auto outcome = run_set_server(state, args(ServerPreset::Custom, "new.example"),
                                         kAppVersion, settings_saver(paths_));
-    const std::string report = (outcome.ok ? "ok\n" : "rejected\n") + outcome.body + "\n" +
-                               state.settings_view(kAppVersion).customUrl.value_or("(none)");
+    const std::string report =
+        (outcome.ok() ? "ok\n" + outcome.value() : "rejected\n" + outcome.error().message) + "\n" +
+        state.settings_view(kAppVersion).customUrl.value_or("(none)");
     const bool sent =
         ::write(channel[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
     ::_exit(sent ? 0 : 1);

@@ -46,8 +46,8 @@ TEST(NormalizeCustomUrl, Cases) {
   for (const auto& c : cases) {
     const auto result = normalize_custom_url(c.input);
     ASSERT_EQ(result.ok(), c.ok) << c.input << ": "
-                                 << (result.ok() ? result.value() : result.error());
-    EXPECT_EQ(result.ok() ? result.value() : result.error(), c.expected) << c.input;
+                                 << (result.ok() ? result.value() : result.error().message);
+    EXPECT_EQ(result.ok() ? result.value() : result.error().message, c.expected) << c.input;
   }
 }
 

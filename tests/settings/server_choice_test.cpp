@@ -26,8 +26,8 @@ TEST(ServerPreset, NamesAndTheUnknownVariantError) {
   for (std::string_view wrong : {"Staging", "", "production ", "PRODUCTION"}) {
     auto found = identify_server_preset(wrong);
     ASSERT_FALSE(found.ok());
-    EXPECT_EQ(found.error(), "unknown variant `" + std::string(wrong) +
-                                 "`, expected one of `production`, `staging`, `custom`");
+    EXPECT_EQ(found.error().message, "unknown variant `" + std::string(wrong) +
+                                         "`, expected one of `production`, `staging`, `custom`");
   }
 }
 

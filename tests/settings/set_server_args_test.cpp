@@ -29,7 +29,7 @@ TEST(ReadSetServerArgs, Accepted) {
   };
   for (const auto& c : cases) {
     const auto read = read_set_server_args(json::parse(c.args));
-    ASSERT_TRUE(read.ok()) << c.args << ": " << read.error();
+    ASSERT_TRUE(read.ok()) << c.args << ": " << read.error().message;
     EXPECT_EQ(read.value().server, c.server) << c.args;
     EXPECT_EQ(read.value().customUrl, c.custom) << c.args;
   }
@@ -72,7 +72,7 @@ TEST(ReadSetServerArgs, Errors) {
   for (const auto& [args, expected] : cases) {
     const auto read = read_set_server_args(json::parse(args));
     ASSERT_FALSE(read.ok()) << args;
-    EXPECT_EQ(read.error(), expected) << args;
+    EXPECT_EQ(read.error().message, expected) << args;
   }
 }
 

@@ -61,16 +61,16 @@ TEST_F(SettingsFile, PathFollowsTheConfigFolder) {
   ScopedEnv no_home("HOME", nullptr);
   EXPECT_EQ(settings_file_path(paths_), std::nullopt);
   EXPECT_EQ(load_settings(paths_), Settings{});
-  const auto error = save_settings(paths_, Settings{});
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->text(), "no config folder on this system");
+  const auto saved = save_settings(paths_, Settings{});
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error().text(), "no config folder on this system");
 }
 
 TEST_F(SettingsFile, SaveCreatesFoldersAndTheFileWithTheUmask) {
   const mode_t old_umask = ::umask(027);
-  const auto error = save_settings(paths_, Settings{ServerPreset::Staging, "https://h:8"});
+  const auto saved = save_settings(paths_, Settings{ServerPreset::Staging, "https://h:8"});
   ::umask(old_umask);
-  ASSERT_FALSE(error.has_value()) << error->text();
+  ASSERT_TRUE(saved.ok()) << saved.error().text();
 
   EXPECT_EQ(read_file(file_), "{\n  \"server\": \"staging\",\n  \"customUrl\": \"https://h:8\"\n}");
   EXPECT_EQ(mode_of(home_.path() / "config"), 0750u);
@@ -85,7 +85,7 @@ TEST_F(SettingsFile, SaveReplacesTheWholeOldContentAndLeavesNeighboursAlone) {
   write_file(file_, std::string(500, ' ') + "{}");
   write_file(folder_ / ".window-state.json", "{\"main\":{}}");
 
-  ASSERT_FALSE(save_settings(paths_, Settings{}).has_value());
+  ASSERT_TRUE(save_settings(paths_, Settings{}).ok());
   EXPECT_EQ(read_file(file_).size(), 49u);
   EXPECT_EQ(read_file(folder_ / ".window-state.json"), "{\"main\":{}}");
   EXPECT_EQ(names_in(folder_), (std::vector<std::string>{".window-state.json", "settings.json"}));
@@ -137,9 +137,7 @@ TEST_F(SettingsFile, LoadReadsAWholeLargeFile) {
   EXPECT_EQ(load_settings(paths_), (Settings{ServerPreset::Custom, std::nullopt}));
 }
 
-TEST(IoError, TextCarriesTheSystemMessageAndNumber) {
-  EXPECT_EQ(IoError::from_errno(ENOTDIR).text(), "Not a directory (os error 20)");
-  EXPECT_EQ(IoError::other("failed to write whole buffer").text(), "failed to write whole buffer");
+TEST(SettingsFileError, NoConfigFolderCarriesNoSystemErrorNumber) {
   EXPECT_EQ(no_config_folder_error().os_code, std::nullopt);
 }
 

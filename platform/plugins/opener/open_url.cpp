@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace trellis {
@@ -25,17 +26,17 @@ constexpr std::array<Opener, 5> kOpeners = {{
     {"wslview", nullptr},
 }};
 
-std::optional<std::string> refusal_of(std::string_view url_text) {
-  if (url_text.empty()) return "there is no URL to open";
-  if (url_text.front() == '-') return "a URL cannot begin with '-'";
-  if (url_text.find('\0') != std::string_view::npos) return "a URL cannot hold a NUL byte";
-  return std::nullopt;
+Status refusal_of(std::string_view url_text) {
+  if (url_text.empty()) return Error{"there is no URL to open"};
+  if (url_text.front() == '-') return Error{"a URL cannot begin with '-'"};
+  if (url_text.find('\0') != std::string_view::npos) return Error{"a URL cannot hold a NUL byte"};
+  return {};
 }
 
 }  // namespace
 
-std::optional<OpenFailure> open_url(std::string_view url_text) {
-  if (auto refusal = refusal_of(url_text)) return OpenFailure{*refusal};
+Status open_url(std::string_view url_text) {
+  if (Status refusal = refusal_of(url_text); !refusal) return refusal;
   const std::string url(url_text);
 
   std::string last_error;
@@ -52,14 +53,13 @@ std::optional<OpenFailure> open_url(std::string_view url_text) {
     glib::OwnedError error;
     const bool started = g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_STDIN_FROM_DEV_NULL,
                                        nullptr, nullptr, nullptr, error.out());
-    if (started) return std::nullopt;
+    if (started) return {};
     last_error = std::string(opener.program) + ": " + (error ? error->message : "unknown error");
   }
   if (last_error.empty()) {
-    return OpenFailure{
-        "no desktop opener (xdg-open, gio, gnome-open, kde-open, wslview) is on PATH"};
+    return Error{"no desktop opener (xdg-open, gio, gnome-open, kde-open, wslview) is on PATH"};
   }
-  return OpenFailure{"no desktop opener could be started (" + last_error + ")"};
+  return Error{"no desktop opener could be started (" + last_error + ")"};
 }
 
 }  // namespace trellis

@@ -6,7 +6,7 @@
 
 namespace trellis {
 
-std::optional<OpenFailure> Opener::open_url(std::string_view url_text) const {
+Status Opener::open_url(std::string_view url_text) const {
   LaunchLimit::Verdict verdict;
   {
     std::lock_guard lock(limit_->lock);
@@ -14,7 +14,7 @@ std::optional<OpenFailure> Opener::open_url(std::string_view url_text) const {
   }
   if (!verdict.admitted) {
     if (verdict.note) std::fprintf(stderr, "%s\n", verdict.note->c_str());
-    return OpenFailure{"launches came too fast"};
+    return Error{"launches came too fast"};
   }
   return trellis::open_url(url_text);
 }

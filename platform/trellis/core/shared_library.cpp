@@ -4,11 +4,11 @@
 
 namespace trellis {
 
-std::variant<SharedLibrary, std::string> SharedLibrary::open(const char* name, int flags) {
+Result<SharedLibrary> SharedLibrary::open(const char* name, int flags) {
   void* handle = dlopen(name, flags);
   if (handle == nullptr) {
     const char* error = dlerror();
-    return std::string(error != nullptr ? error : name);
+    return Error{error != nullptr ? error : name};
   }
   return SharedLibrary(handle);
 }

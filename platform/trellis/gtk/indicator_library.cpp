@@ -21,11 +21,11 @@ IndicatorLibrary load_indicator_library(std::span<const char* const> names) {
   LoadErrors errors;
   for (const char* name : names) {
     auto opened = SharedLibrary::open(name, RTLD_LAZY | RTLD_LOCAL);
-    if (auto* error = std::get_if<std::string>(&opened)) {
-      errors.add(*error);
+    if (!opened) {
+      errors.add(opened.error().message);
       continue;
     }
-    auto& handle = std::get<SharedLibrary>(opened);
+    auto& handle = opened.value();
     IndicatorLibrary library;
     if (handle.bind("app_indicator_new", library.create) &&
         handle.bind("app_indicator_set_status", library.set_status) &&

@@ -10,8 +10,8 @@ const UnityLauncher* UnityLauncher::load() {
   static const std::optional<UnityLauncher> loaded = []() -> std::optional<UnityLauncher> {
     // Never closed: the library registers GObject types, which cannot be unloaded.
     auto opened = SharedLibrary::open("libunity.so.9", RTLD_NOW | RTLD_LOCAL);
-    auto* library = std::get_if<SharedLibrary>(&opened);
-    if (library == nullptr) return std::nullopt;
+    if (!opened) return std::nullopt;
+    auto* library = &opened.value();
     UnityLauncher launcher;
     bool bound =
         library->bind("unity_launcher_entry_get_for_desktop_id", launcher.get_for_desktop_id_) &&

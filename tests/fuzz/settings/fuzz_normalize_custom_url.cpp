@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const auto result = normalize_custom_url(input);
   if (!result.ok()) {
-    const auto& e = result.error();
+    const auto& e = result.error().message;
     if (e != kEnterAddressMessage && e != kNotWebAddressMessage && e != kNoServerNameMessage &&
         e != kUseHttpsMessage) {
       std::abort();

@@ -1,5 +1,5 @@
 #pragma once
-// The error value of the runtime and a small value-or-error holder.
+// The error value of the runtime and the program, and a small value-or-error holder.
 
 #include <optional>
 #include <string>
@@ -10,6 +10,13 @@ namespace trellis {
 
 struct Error {
   std::string message;
+  std::optional<int> os_code = std::nullopt;  // errno, when the system reported the failure
+
+  // The system's message for `code`, carrying the code.
+  static Error from_errno(int code);
+
+  // The message, followed by " (os error N)" when the system reported the failure.
+  std::string text() const;
 };
 
 // Success, or an error with a text.
@@ -33,8 +40,9 @@ class [[nodiscard]] Result {
   Result(Error error) : value_(std::move(error)) {}  // NOLINT: implicit on purpose
   bool ok() const { return std::holds_alternative<T>(value_); }
   explicit operator bool() const { return ok(); }
-  T& value() { return std::get<T>(value_); }
-  const T& value() const { return std::get<T>(value_); }
+  T& value() & { return std::get<T>(value_); }
+  const T& value() const& { return std::get<T>(value_); }
+  T&& value() && { return std::get<T>(std::move(value_)); }
   const Error& error() const { return std::get<Error>(value_); }
 
  private:

@@ -5,15 +5,16 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
+
+#include "trellis/result.h"
 
 namespace trellis {
 
 class SharedLibrary {
  public:
-  // Opens `name` with dlopen `flags`; on failure the text is dlerror's, or the name when it has
-  // none.
-  static std::variant<SharedLibrary, std::string> open(const char* name, int flags);
+  // Opens `name` with dlopen `flags`; on failure the error's text is dlerror's, or the name when it
+  // has none.
+  static Result<SharedLibrary> open(const char* name, int flags);
 
   SharedLibrary(SharedLibrary&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
   SharedLibrary& operator=(SharedLibrary&&) = delete;

@@ -105,8 +105,8 @@ TEST_F(OpenerTest, TheUrlArrivesAsOneArgumentExactlyAsGiven) {
     SCOPED_TRACE(url);
     fs::remove_all(records_);
     fs::create_directories(records_);
-    const auto failure = trellis::open_url(url);
-    ASSERT_FALSE(failure) << failure->reason;
+    const auto opened = trellis::open_url(url);
+    ASSERT_TRUE(opened) << opened.error().message;
     const auto runs = records(1);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].program, "xdg-open");
@@ -135,7 +135,7 @@ TEST_F(OpenerTest, TheOtherOpenersAreTriedInOrder) {
     fs::create_directories(bin_);
     fs::create_directories(records_);
     for (const auto& name : c.installed) install(name);
-    ASSERT_FALSE(trellis::open_url(url));
+    ASSERT_TRUE(trellis::open_url(url));
     const auto runs = records(1);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].program, c.used);
@@ -146,7 +146,7 @@ TEST_F(OpenerTest, TheOtherOpenersAreTriedInOrder) {
 TEST_F(OpenerTest, AnOpenerThatCannotStartIsPassedOver) {
   install("xdg-open", "#!/nonexistent/interpreter\n");
   install("kde-open");
-  ASSERT_FALSE(trellis::open_url("https://example.com/"));
+  ASSERT_TRUE(trellis::open_url("https://example.com/"));
   const auto runs = records(1);
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].program, "kde-open");
@@ -154,12 +154,13 @@ TEST_F(OpenerTest, AnOpenerThatCannotStartIsPassedOver) {
 
 TEST_F(OpenerTest, NoOpenerOnPathIsAnError) {
   std::ofstream(bin_ / "xdg-open") << kRecordingOpener;  // present but not executable
-  const auto failure = trellis::open_url("https://example.com/");
-  ASSERT_TRUE(failure);
-  EXPECT_NE(failure->reason.find("no desktop opener"), std::string::npos) << failure->reason;
+  const auto opened = trellis::open_url("https://example.com/");
+  ASSERT_FALSE(opened);
+  EXPECT_NE(opened.error().message.find("no desktop opener"), std::string::npos)
+      << opened.error().message;
 
   install("xdg-open", "#!/nonexistent/interpreter\n");
-  EXPECT_TRUE(trellis::open_url("https://example.com/"));
+  EXPECT_FALSE(trellis::open_url("https://example.com/"));
 }
 
 TEST_F(OpenerTest, TextsThatAnOpenerWouldMisreadAreRefused) {
@@ -167,7 +168,7 @@ TEST_F(OpenerTest, TextsThatAnOpenerWouldMisreadAreRefused) {
   for (const std::string& text : {std::string("--help"), std::string("-x https://example.com/"),
                                   std::string(""), std::string("https://a/\0b", 12)}) {
     SCOPED_TRACE(text);
-    EXPECT_TRUE(trellis::open_url(text));
+    EXPECT_FALSE(trellis::open_url(text));
   }
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(fs::is_empty(records_));
@@ -176,7 +177,7 @@ TEST_F(OpenerTest, TextsThatAnOpenerWouldMisreadAreRefused) {
 TEST_F(OpenerTest, ReturnsAtOnceAndLeavesNoChildBehind) {
   install("xdg-open", "#!/bin/sh\n: > \"$OPENER_RECORDS/started\"\nexec /bin/sleep 2\n");
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_FALSE(trellis::open_url("https://example.com/"));
+  ASSERT_TRUE(trellis::open_url("https://example.com/"));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
   EXPECT_EQ(records(1).size(), 1u);  // it runs
   // The opener is not this process's child: there is nothing to wait for, and no zombie to reap.

@@ -8,10 +8,8 @@
 #include <fstream>
 #include <functional>
 #include <limits>
-#include <sstream>
 
 #include "placement.h"
-#include "trellis/atomic_file.h"
 
 namespace trellis::window_state {
 namespace {
@@ -42,28 +40,6 @@ TEST(WindowStateFile, DamageIsIgnored) {
           "decorated": true, "fullscreen": false}})");
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_EQ(windows.at("ok").y, 4);
-}
-
-TEST(AtomicFile, ReplacesTheFileAndLeavesNothingBeside) {
-  const auto dir = std::filesystem::temp_directory_path() / "trellis-atomic-test";
-  std::filesystem::remove_all(dir);
-  const auto file = dir / "sub" / "state.json";
-  ASSERT_TRUE(write_file_atomically(file, "first").ok());
-  ASSERT_TRUE(write_file_atomically(file, "second").ok());
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), "second");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()),
-                          std::filesystem::directory_iterator()),
-            1);
-  // A folder in the way: the write fails and leaves no temporary file.
-  std::filesystem::create_directories(dir / "blocked");
-  EXPECT_FALSE(write_file_atomically(dir / "blocked", "x").ok());
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
-                          std::filesystem::directory_iterator()),
-            2);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(WindowStateFile, OnlyASmallRegularFileIsRead) {

@@ -3,21 +3,17 @@
 // the mail program for mailto: ...) through the first desktop opener found on PATH: xdg-open,
 // gio open, gnome-open, kde-open, wslview.
 
-#include <optional>
-#include <string>
 #include <string_view>
 
-namespace trellis {
+#include "trellis/result.h"
 
-struct OpenFailure {
-  std::string reason;
-};
+namespace trellis {
 
 // Starts the opener with the URL as its one argument, without a shell and without waiting for it
 // (the opener is not this process's child, so it leaves no zombie behind). When an opener on PATH
 // cannot be started the next one is tried. Refused before anything is started: an empty text, a
 // text that begins with '-' (no URL does, and an opener would read it as an option) and a text
-// holding a NUL byte. Returns nothing on success, else why no opener was started.
-std::optional<OpenFailure> open_url(std::string_view url_text);
+// holding a NUL byte. On failure, the error says why no opener was started.
+Status open_url(std::string_view url_text);
 
 }  // namespace trellis

@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string_view>
 
 #include "trellis/plugin.h"
@@ -18,7 +17,7 @@ class Opener {
   // The desktop's default handler for the URL's scheme, without waiting for it. Every launch of
   // the program passes one limit: three at once, then one a second; a launch over it is dropped
   // with a line on standard error (at most one line a second). Safe to call from any thread.
-  std::optional<OpenFailure> open_url(std::string_view url_text) const;
+  Status open_url(std::string_view url_text) const;
 
  private:
   struct Limit {
