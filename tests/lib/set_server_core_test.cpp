@@ -12,15 +12,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../settings/temp_folder.h"
 #include "identity/app_identity.h"
 #include "settings/custom_url.h"
+#include "test_support/files.h"
+#include "test_support/temp_folder.h"
 
 namespace quenlodar {
 namespace {
 
-using quenlodar::testing::ScopedEnv;
-using quenlodar::testing::TempFolder;
+using test_support::names_in;
+using test_support::read_file;
+using test_support::ScopedEnv;
+using test_support::TempFolder;
 
 const Settings kOld{ServerPreset::Staging, "https://old.example"};
 
@@ -107,22 +110,9 @@ TEST(SetServer, FailedSaveAnswersE5AndKeepsTheOldRecord) {
   EXPECT_EQ(current_server_url(state).href(), "https://staging.quenlodar.io/");
 }
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> names_in(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
-}
-
 class SetServerOnDisk : public ::testing::Test {
  protected:
-  TempFolder home_;
+  TempFolder home_{"qd-settings"};
   ScopedEnv config_{"XDG_CONFIG_HOME", (home_.path() / "config").c_str()};
   trellis::PathResolver paths_{"io.quenlodar.desktop"};
   std::filesystem::path folder_ = home_.path() / "config" / "io.quenlodar.desktop";

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "test_support/wait.h"
+
 extern char** environ;
 
 namespace si_test {
@@ -94,20 +96,9 @@ void stop(pid_t pid) {
   if (kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 bool wait_for_file(const std::string& path, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!std::filesystem::exists(path)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  return test_support::eventually([&] { return std::filesystem::exists(path); }, limit,
+                                  std::chrono::milliseconds(10));
 }
 
 }  // namespace si_test

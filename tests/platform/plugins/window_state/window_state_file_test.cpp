@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "placement.h"
+#include "test_support/files.h"
+#include "test_support/temp_folder.h"
 #include "trellis/atomic_file.h"
 
 namespace trellis::window_state {
@@ -45,15 +47,12 @@ TEST(WindowStateFile, DamageIsIgnored) {
 }
 
 TEST(AtomicFile, ReplacesTheFileAndLeavesNothingBeside) {
-  const auto dir = std::filesystem::temp_directory_path() / "trellis-atomic-test";
-  std::filesystem::remove_all(dir);
+  const test_support::TempFolder folder("trellis-atomic-test");
+  const auto& dir = folder.path();
   const auto file = dir / "sub" / "state.json";
   ASSERT_TRUE(write_file_atomically(file, "first").ok());
   ASSERT_TRUE(write_file_atomically(file, "second").ok());
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), "second");
+  EXPECT_EQ(test_support::read_file(file), "second");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()),
                           std::filesystem::directory_iterator()),
             1);
@@ -63,21 +62,16 @@ TEST(AtomicFile, ReplacesTheFileAndLeavesNothingBeside) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
                           std::filesystem::directory_iterator()),
             2);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(WindowStateFile, OnlyASmallRegularFileIsRead) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("window-state-read-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const test_support::TempFolder folder("window-state-read");
+  const auto& dir = folder.path();
   const auto file = dir / ".window-state.json";
   const std::string entry =
       R"({"main": {"width": 1000, "height": 700, "x": 10, "y": 20, "maximized": false,
           "visible": true, "decorated": true, "fullscreen": false}})";
-  const auto write = [&](const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-  };
+  const auto write = [&](const std::string& text) { test_support::write_file(file, text); };
 
   write(entry);
   EXPECT_EQ(read_saved_windows(file).at("main").width, 1000);
@@ -101,7 +95,6 @@ TEST(WindowStateFile, OnlyASmallRegularFileIsRead) {
   std::filesystem::rename(file, dir / "real.json");
   std::filesystem::create_symlink(dir / "real.json", file);
   EXPECT_EQ(read_saved_windows(file).size(), 1u) << "a link to a regular file is followed";
-  std::filesystem::remove_all(dir);
 }
 
 SavedWindow saved_at(int x, int y, int width, int height) {

@@ -67,29 +67,17 @@ const char* kRefusedPage = R"JS(
 })().catch((e) => window.__TRELLIS__.core.invoke("report", { thrown: String(e) }));
 )JS";
 
-std::map<std::string, std::string> page_files(const char* script) {
-  return {{"/index.html", "<!doctype html><script src=\"/app.js\"></script>"}, {"/app.js", script}};
-}
-
-std::vector<std::unique_ptr<trellis::Plugin>> both_plugins() {
-  std::vector<std::unique_ptr<trellis::Plugin>> plugins;
-  plugins.push_back(trellis::notification_plugin());
-  plugins.push_back(trellis::window_badge_plugin());
-  return plugins;
-}
-
 TEST(NotificationPage, StandardNotificationReachesTheDesktop) {
   notify_test::start_private_bus();
   notify_test::StandInServer server;
   auto context = notify_test::page_context(
-      page_files(kGrantedPage),
+      notify_test::script_page(kGrantedPage),
       {"report", "plugin:notification|is_permission_granted",
        "plugin:notification|request_permission", "plugin:notification|notify",
        "plugin:notification|cancel", "plugin:notification|get_active",
        "plugin:window|set_badge_count", "plugin:window|title"});
-  auto app = notify_test::build_app(
-      std::move(context), both_plugins(),
-      [&](trellis::Invocation& call) {
+  auto builder = notify_test::builder_with(
+      notify_test::notification_and_badge_plugins(), [&](trellis::Invocation& call) {
         call.resolve(nullptr);
         const json& r = call.args();
         EXPECT_FALSE(r.contains("thrown")) << r;
@@ -122,20 +110,15 @@ TEST(NotificationPage, StandardNotificationReachesTheDesktop) {
         EXPECT_EQ(r["otherWindowCommand"],
                   json({{"error", "plugin:window|title is not available in this build"}}));
         notify_test::finish(call.app());
-      },
-      [](trellis::App& app) -> trellis::Status {
-        notify_test::blank_window(app);
-        return {};
       });
-  app.run();
+  notify_test::run_main_window(builder, std::move(context));
 }
 
 TEST(NotificationPage, RefusedPageSeesDeniedAndAnErrorEvent) {
   notify_test::start_private_bus();
   notify_test::StandInServer server;
-  auto app = notify_test::build_app(
-      notify_test::page_context(page_files(kRefusedPage), {"report"}), both_plugins(),
-      [&](trellis::Invocation& call) {
+  auto builder = notify_test::builder_with(
+      notify_test::notification_and_badge_plugins(), [&](trellis::Invocation& call) {
         call.resolve(nullptr);
         const json& r = call.args();
         EXPECT_FALSE(r.contains("thrown")) << r;
@@ -147,12 +130,9 @@ TEST(NotificationPage, RefusedPageSeesDeniedAndAnErrorEvent) {
                   json({{"error", "Command plugin:notification|notify not allowed by ACL"}}));
         EXPECT_TRUE(server.notified().empty());
         notify_test::finish(call.app());
-      },
-      [](trellis::App& app) -> trellis::Status {
-        notify_test::blank_window(app);
-        return {};
       });
-  app.run();
+  notify_test::run_main_window(
+      builder, notify_test::page_context(notify_test::script_page(kRefusedPage), {"report"}));
 }
 
 }  // namespace
