@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "test_support/files.h"
+#include "test_support/needed_file.h"
 
 inline std::string read_text(const std::string& path) {
-  EXPECT_TRUE(std::filesystem::is_regular_file(path)) << "cannot read " << path;
-  return test_support::read_file(path);
+  return test_support::read_needed_file(path);
 }
 
 inline std::vector<std::uint8_t> read_file(const std::string& path) {

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../settings/settings_on_disk.h"
 #include "identity/app_identity.h"
 #include "settings/custom_url.h"
 #include "test_support/files.h"
@@ -23,7 +24,6 @@ namespace {
 using test_support::names_in;
 using test_support::read_file;
 using test_support::ScopedEnv;
-using test_support::TempFolder;
 
 const Settings kOld{ServerPreset::Staging, "https://old.example"};
 
@@ -110,13 +110,17 @@ TEST(SetServer, FailedSaveAnswersE5AndKeepsTheOldRecord) {
   EXPECT_EQ(current_server_url(state).href(), "https://staging.quenlodar.io/");
 }
 
-class SetServerOnDisk : public ::testing::Test {
+class SetServerOnDisk : public SettingsOnDisk {
  protected:
-  TempFolder home_{"qd-settings"};
-  ScopedEnv config_{"XDG_CONFIG_HOME", (home_.path() / "config").c_str()};
-  trellis::PathResolver paths_{"io.quenlodar.desktop"};
-  std::filesystem::path folder_ = home_.path() / "config" / "io.quenlodar.desktop";
-  std::filesystem::path file_ = folder_ / "settings.json";
+  // Choosing production while the file is out of reach: refused with `message`, the choice kept.
+  void expect_production_refused(const std::string& message) {
+    AppState state(kOld);
+    const auto outcome =
+        run_set_server(state, args(ServerPreset::Production), kAppVersion, settings_saver(paths_));
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.body, message);
+    EXPECT_EQ(state.settings_view(kAppVersion).server, ServerPreset::Staging);
+  }
 };
 
 TEST_F(SetServerOnDisk, SuccessWritesTheFile) {
@@ -132,23 +136,13 @@ TEST_F(SetServerOnDisk, SuccessWritesTheFile) {
 TEST_F(SetServerOnDisk, NoConfigFolder) {
   ScopedEnv no_config("XDG_CONFIG_HOME", "relative");
   ScopedEnv no_home("HOME", nullptr);
-  AppState state(kOld);
-  const auto outcome =
-      run_set_server(state, args(ServerPreset::Production), kAppVersion, settings_saver(paths_));
-  EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(outcome.body, "Couldn't save the server: no config folder on this system");
-  EXPECT_EQ(state.settings_view(kAppVersion).server, ServerPreset::Staging);
+  expect_production_refused("Couldn't save the server: no config folder on this system");
 }
 
 TEST_F(SetServerOnDisk, FolderCannotBeCreated) {
   // The configuration folder is a regular file, so the application folder cannot be made in it.
   std::ofstream(home_.path() / "config") << "not a folder";
-  AppState state(kOld);
-  const auto outcome =
-      run_set_server(state, args(ServerPreset::Production), kAppVersion, settings_saver(paths_));
-  EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(outcome.body, "Couldn't save the server: Not a directory (os error 20)");
-  EXPECT_EQ(state.settings_view(kAppVersion).server, ServerPreset::Staging);
+  expect_production_refused("Couldn't save the server: Not a directory (os error 20)");
   EXPECT_EQ(read_file(home_.path() / "config"), "not a folder");
 }
 

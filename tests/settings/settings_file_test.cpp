@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 
+#include "settings_on_disk.h"
 #include "test_support/files.h"
 #include "test_support/temp_folder.h"
 
@@ -17,7 +18,6 @@ namespace {
 using test_support::names_in;
 using test_support::read_file;
 using test_support::ScopedEnv;
-using test_support::TempFolder;
 using test_support::write_file;
 
 mode_t mode_of(const std::filesystem::path& path) {
@@ -26,14 +26,7 @@ mode_t mode_of(const std::filesystem::path& path) {
   return info.st_mode & 07777;
 }
 
-class SettingsFile : public ::testing::Test {
- protected:
-  TempFolder home_{"qd-settings"};
-  ScopedEnv config_{"XDG_CONFIG_HOME", (home_.path() / "config").c_str()};
-  trellis::PathResolver paths_{"io.quenlodar.desktop"};
-  std::filesystem::path folder_ = home_.path() / "config" / "io.quenlodar.desktop";
-  std::filesystem::path file_ = folder_ / "settings.json";
-};
+class SettingsFile : public SettingsOnDisk {};
 
 TEST_F(SettingsFile, PathFollowsTheConfigFolder) {
   EXPECT_EQ(settings_file_path(paths_), file_);

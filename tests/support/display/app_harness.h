@@ -101,6 +101,7 @@ const TestAssets& assets_of(const trellis::App& app);
 
 // The app with the window "main" (by default on the local index.html), run.
 using test_support::MainWindow;
+using test_support::run_app;
 using test_support::run_main_window;
 using test_support::script_page;
 

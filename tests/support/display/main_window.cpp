@@ -28,6 +28,11 @@ int run_main_window(trellis::Builder& builder, trellis::AppContext context, Main
     if (main.built) main.built(window.value());
     return {};
   });
+  return run_app(builder, std::move(context), std::move(on_event));
+}
+
+int run_app(trellis::Builder& builder, trellis::AppContext context,
+            trellis::RunEventHandler on_event) {
   auto app = builder.build(std::move(context));
   if (!app) return 1;
   app.value().run(std::move(on_event));

@@ -31,8 +31,12 @@ struct MainWindow {
   std::function<void(const trellis::Window&)> built;       // after it
 };
 
-// Builds the app from the builder (its plugins and command handler) and the context, with a setup
-// that builds `main`, and runs it; returns 1 only when the app cannot be built.
+// Builds the app from the builder and the context and runs it; returns 1 only when the app cannot
+// be built.
+int run_app(trellis::Builder& builder, trellis::AppContext context,
+            trellis::RunEventHandler on_event = {});
+
+// The same with a setup that builds `main` (the builder keeps its plugins and command handler).
 int run_main_window(trellis::Builder& builder, trellis::AppContext context, MainWindow main = {},
                     trellis::RunEventHandler on_event = {});
 

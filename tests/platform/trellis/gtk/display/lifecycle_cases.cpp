@@ -156,9 +156,7 @@ DISPLAY_CHILD(setup_fails_child) {
     ++calls;
     return trellis::Error{"boom " + std::to_string(calls)};
   });
-  auto app = builder.build(test::make_context({}, {}, {}));
-  if (!app) return 1;
-  app.value().run();
+  return test::run_app(builder, test::make_context({}, {}, {}));
 }
 
 DISPLAY_CASE(setup_fails) {
@@ -189,9 +187,7 @@ DISPLAY_CHILD(missing_state_child) {
     (void)app.state<NeverManaged>();
     return {};
   });
-  auto app = builder.build(test::make_context({}, {}, {}));
-  if (!app) return 1;
-  app.value().run();
+  return test::run_app(builder, test::make_context({}, {}, {}));
 }
 
 DISPLAY_CASE(missing_state) {
