@@ -12,18 +12,24 @@ namespace {
 
 using nlohmann::json;
 
-// Waits for the native answer to is_permission_granted, then goes through the standard API.
-const char* kGrantedPage = R"JS(
-(async () => {
-  const invoke = window.__TRELLIS__.core.invoke;
-  const settle = (p) => p.then((v) => ({ value: v }), (e) => ({ error: e }));
-  const r = {};
+// Waits for the native answer to is_permission_granted, then records the permission before asking,
+// when asking and through the callback (see run_page).
+const std::string kPermissionSteps = R"JS(
   for (let i = 0; i < 200 && Notification.permission === "default"; ++i) {
     await new Promise((resolve) => setTimeout(resolve, 10));
   }
   r.initial = Notification.permission;
   r.requested = await Notification.requestPermission();
   r.viaCallback = await new Promise((resolve) => Notification.requestPermission(resolve));
+)JS";
+
+// Goes through the standard API.
+const std::string kGrantedPage = R"JS(
+(async () => {
+  const invoke = window.__TRELLIS__.core.invoke;
+  const settle = (p) => p.then((v) => ({ value: v }), (e) => ({ error: e }));
+  const r = {};
+)JS" + kPermissionSteps + R"JS(
   r.noTitle = (() => { try { new Notification(); return "made"; } catch (e) { return e.name; } })();
 
   const n = new Notification("Title", { body: "Body", tag: "chat", icon: "/logo.png" });
@@ -47,15 +53,10 @@ const char* kGrantedPage = R"JS(
 )JS";
 
 // A page the grants allow nothing but the report.
-const char* kRefusedPage = R"JS(
+const std::string kRefusedPage = R"JS(
 (async () => {
   const r = {};
-  for (let i = 0; i < 200 && Notification.permission === "default"; ++i) {
-    await new Promise((resolve) => setTimeout(resolve, 10));
-  }
-  r.initial = Notification.permission;
-  r.requested = await Notification.requestPermission();
-  r.viaCallback = await new Promise((resolve) => Notification.requestPermission(resolve));
+)JS" + kPermissionSteps + R"JS(
   const n = new Notification("Refused", { body: "Body" });
   r.event = await new Promise((resolve) => {
     n.onshow = () => resolve("show");
