@@ -4,18 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-inline std::vector<std::uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << "cannot read " << path;
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+#include "test_support/needed_file.h"
 
 inline std::string read_text(const std::string& path) {
-  auto bytes = read_file(path);
-  return {bytes.begin(), bytes.end()};
+  return test_support::read_needed_file(path);
+}
+
+inline std::vector<std::uint8_t> read_file(const std::string& path) {
+  const std::string text = read_text(path);
+  return {text.begin(), text.end()};
 }

@@ -27,12 +27,9 @@ class SecondStarts : public IntegrationTest {
   // request that the running window makes for it (none when null).
   void second_start_shows_the_window(const std::vector<std::string>& arguments, const char* opens) {
     server.answer("/", page(server_page("")));
-    auto& first = start();
-    const auto window = main_window(first);
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(wait_for_server_page());
-    x.request_close(*window);
-    ASSERT_TRUE(eventually([&] { return !x.mapped(*window); }, kActionLimit));
+    Program* first = nullptr;
+    std::optional<Window> window;
+    ASSERT_NO_FATAL_FAILURE(start_and_hide_on_server_page(first, window));
     const auto before = server.targets().size();
 
     const auto ended = second_start(arguments);
@@ -46,8 +43,8 @@ class SecondStarts : public IntegrationTest {
       EXPECT_TRUE(throughout([&] { return server.targets().size() == before; }, 3s))
           << "unexpected request " << server.targets().back();
     }
-    EXPECT_TRUE(first.running());
-    EXPECT_EQ(x.mapped_count(first.pid()), 1);
+    EXPECT_TRUE(first->running());
+    EXPECT_EQ(x.mapped_count(first->pid()), 1);
   }
 };
 

@@ -51,12 +51,9 @@ TEST_F(WindowAndTray, ClosingHidesTheWindowAndOpenShowsItOnTheSamePage) {
 
 TEST_F(WindowAndTray, ChangeServerShowsTheHiddenWindowWithTheChooserInsteadOfTheServer) {
   server.answer("/", page(server_page("")));
-  auto& program = start();
-  const auto window = main_window(program);
-  ASSERT_TRUE(window);
-  ASSERT_TRUE(wait_for_server_page());
-  x.request_close(*window);
-  ASSERT_TRUE(eventually([&] { return !x.mapped(*window); }, kActionLimit));
+  Program* program = nullptr;
+  std::optional<Window> window;
+  ASSERT_NO_FATAL_FAILURE(start_and_hide_on_server_page(program, window));
 
   const auto item = tray_item();
   ASSERT_TRUE(item);
@@ -66,7 +63,7 @@ TEST_F(WindowAndTray, ChangeServerShowsTheHiddenWindowWithTheChooserInsteadOfThe
   EXPECT_TRUE(server.wait_for("/left", kActionLimit));
   EXPECT_TRUE(
       throughout([&] { return server.count("/health") == 1 && server.count("/") == 1; }, 4s));
-  EXPECT_TRUE(program.running());
+  EXPECT_TRUE(program->running());
 }
 
 TEST_F(WindowAndTray, QuitEndsWithStatusZeroAndTheRestartRestoresTheSize) {

@@ -12,15 +12,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../settings/temp_folder.h"
+#include "../settings/settings_on_disk.h"
 #include "identity/app_identity.h"
 #include "settings/custom_url.h"
+#include "test_support/files.h"
+#include "test_support/temp_folder.h"
 
 namespace quenlodar {
 namespace {
 
-using quenlodar::testing::ScopedEnv;
-using quenlodar::testing::TempFolder;
+using test_support::names_in;
+using test_support::read_file;
+using test_support::ScopedEnv;
 
 const Settings kOld{ServerPreset::Staging, "https://old.example"};
 
@@ -109,26 +112,17 @@ TEST(SetServer, FailedSaveAnswersE5AndKeepsTheOldRecord) {
   EXPECT_EQ(current_server_url(state).href(), "https://staging.quenlodar.io/");
 }
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> names_in(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
-}
-
-class SetServerOnDisk : public ::testing::Test {
+class SetServerOnDisk : public SettingsOnDisk {
  protected:
-  TempFolder home_;
-  ScopedEnv config_{"XDG_CONFIG_HOME", (home_.path() / "config").c_str()};
-  trellis::PathResolver paths_{"io.quenlodar.desktop"};
-  std::filesystem::path folder_ = home_.path() / "config" / "io.quenlodar.desktop";
-  std::filesystem::path file_ = folder_ / "settings.json";
+  // Choosing production while the file is out of reach: refused with `message`, the choice kept.
+  void expect_production_refused(const std::string& message) {
+    AppState state(kOld);
+    const auto outcome =
+        run_set_server(state, args(ServerPreset::Production), kAppVersion, settings_saver(paths_));
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().message, message);
+    EXPECT_EQ(state.settings_view(kAppVersion).server, ServerPreset::Staging);
+  }
 };
 
 TEST_F(SetServerOnDisk, SuccessWritesTheFile) {
@@ -144,23 +138,13 @@ TEST_F(SetServerOnDisk, SuccessWritesTheFile) {
 TEST_F(SetServerOnDisk, NoConfigFolder) {
   ScopedEnv no_config("XDG_CONFIG_HOME", "relative");
   ScopedEnv no_home("HOME", nullptr);
-  AppState state(kOld);
-  const auto outcome =
-      run_set_server(state, args(ServerPreset::Production), kAppVersion, settings_saver(paths_));
-  ASSERT_FALSE(outcome.ok());
-  EXPECT_EQ(outcome.error().message, "Couldn't save the server: no config folder on this system");
-  EXPECT_EQ(state.settings_view(kAppVersion).server, ServerPreset::Staging);
+  expect_production_refused("Couldn't save the server: no config folder on this system");
 }
 
 TEST_F(SetServerOnDisk, FolderCannotBeCreated) {
   // The configuration folder is a regular file, so the application folder cannot be made in it.
   std::ofstream(home_.path() / "config") << "not a folder";
-  AppState state(kOld);
-  const auto outcome =
-      run_set_server(state, args(ServerPreset::Production), kAppVersion, settings_saver(paths_));
-  ASSERT_FALSE(outcome.ok());
-  EXPECT_EQ(outcome.error().message, "Couldn't save the server: Not a directory (os error 20)");
-  EXPECT_EQ(state.settings_view(kAppVersion).server, ServerPreset::Staging);
+  expect_production_refused("Couldn't save the server: Not a directory (os error 20)");
   EXPECT_EQ(read_file(home_.path() / "config"), "not a folder");
 }
 

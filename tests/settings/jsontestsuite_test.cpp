@@ -20,14 +20,12 @@
 
 #include "conformance_data.h"
 #include "settings/settings_json.h"
+#include "test_support/files.h"
 
 namespace quenlodar {
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::read_file;
 
 TEST(JsonTestSuite, EmbeddedCasesAreReadAsExpected) {
   if (const auto note = conformance::missing_folder_note()) GTEST_SKIP() << *note;

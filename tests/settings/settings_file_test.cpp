@@ -8,31 +8,17 @@
 #include <functional>
 #include <iterator>
 
-#include "temp_folder.h"
+#include "settings_on_disk.h"
+#include "test_support/files.h"
+#include "test_support/temp_folder.h"
 
 namespace quenlodar {
 namespace {
 
-using testing::ScopedEnv;
-using testing::TempFolder;
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const std::filesystem::path& path, std::string_view content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-std::vector<std::string> names_in(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test_support::names_in;
+using test_support::read_file;
+using test_support::ScopedEnv;
+using test_support::write_file;
 
 mode_t mode_of(const std::filesystem::path& path) {
   struct stat info {};
@@ -40,14 +26,7 @@ mode_t mode_of(const std::filesystem::path& path) {
   return info.st_mode & 07777;
 }
 
-class SettingsFile : public ::testing::Test {
- protected:
-  TempFolder home_;
-  ScopedEnv config_{"XDG_CONFIG_HOME", (home_.path() / "config").c_str()};
-  trellis::PathResolver paths_{"io.quenlodar.desktop"};
-  std::filesystem::path folder_ = home_.path() / "config" / "io.quenlodar.desktop";
-  std::filesystem::path file_ = folder_ / "settings.json";
-};
+class SettingsFile : public SettingsOnDisk {};
 
 TEST_F(SettingsFile, PathFollowsTheConfigFolder) {
   EXPECT_EQ(settings_file_path(paths_), file_);

@@ -31,4 +31,14 @@ std::optional<Window> IntegrationTest::main_window(Program& program) {
   return window;
 }
 
+void IntegrationTest::start_and_hide_on_server_page(Program*& program,
+                                                    std::optional<Window>& window) {
+  program = &start();
+  window = main_window(*program);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(wait_for_server_page());
+  x.request_close(*window);
+  ASSERT_TRUE(eventually([&] { return !x.mapped(*window); }, kActionLimit));
+}
+
 }  // namespace integration

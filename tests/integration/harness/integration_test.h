@@ -13,11 +13,15 @@
 #include "sandbox.h"
 #include "test_server.h"
 #include "test_support/private_bus.h"
+#include "test_support/wait.h"
 #include "tray_host.h"
-#include "wait.h"
 #include "x_windows.h"
 
 namespace integration {
+
+using namespace std::chrono_literals;
+using test_support::eventually;
+using test_support::throughout;
 
 // Limits generous enough for many WebKit processes starting at once on a loaded machine.
 constexpr auto kStartLimit = 45s;
@@ -37,6 +41,10 @@ class IntegrationTest : public ::testing::Test {
   // Waits until the start page has handed the window to the server's "/".
   bool wait_for_server_page() const { return server.wait_for("/", kStartLimit); }
   std::optional<TrayItem> tray_item() const { return tray.wait_for_item(kStartLimit); }
+  // Starts the program, waits until its window shows the server's "/", then closes the window as a
+  // person would and waits until it is hidden. Fails fatally on the way: call it under
+  // ASSERT_NO_FATAL_FAILURE.
+  void start_and_hide_on_server_page(Program*& program, std::optional<Window>& window);
 
   Sandbox sandbox;
   test_support::PrivateBus bus{sandbox.root()};

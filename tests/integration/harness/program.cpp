@@ -8,10 +8,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "g_holders.h"
 #include "sandbox.h"
+#include "test_support/wait.h"
 
 namespace integration {
 namespace {
@@ -77,10 +77,8 @@ bool Program::running() {
 }
 
 std::optional<Ended> Program::wait(std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (running()) {
-    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (!test_support::eventually([&] { return !running(); }, limit, std::chrono::milliseconds(20))) {
+    return std::nullopt;
   }
   return ended_;
 }

@@ -8,18 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "test_support/files.h"
+#include "test_support/scratch_home.h"
+
 namespace integration {
 
 class Sandbox {
  public:
   Sandbox();
-  ~Sandbox();
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
 
-  const std::filesystem::path& root() const { return root_; }
-  std::filesystem::path config_home() const { return root_ / "config"; }
-  std::filesystem::path data_home() const { return root_ / "data"; }
+  const std::filesystem::path& root() const { return home_.root(); }
+  std::filesystem::path config_home() const { return home_.config_home(); }
+  std::filesystem::path data_home() const { return home_.data_home(); }
   // The program's folder of the configuration folder: settings.json and .window-state.json.
   std::filesystem::path app_config() const { return config_home() / "io.quenlodar.desktop"; }
 
@@ -37,10 +39,10 @@ class Sandbox {
 
  private:
   void write_stand_in(const std::string& tool) const;
-  std::filesystem::path root_;
+  test_support::ScratchHome home_{"quenlodar-it"};
 };
 
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, const std::string& bytes);
+using test_support::read_file;
+using test_support::write_file;
 
 }  // namespace integration

@@ -4,9 +4,11 @@
 #include <cstdlib>
 
 #include "g_holders.h"
-#include "wait.h"
+#include "test_support/wait.h"
 
 namespace integration {
+
+using test_support::eventually;
 
 TestServer::TestServer(int port) {
   loop_.run([&] {

@@ -4,9 +4,11 @@
 #include <cstdlib>
 
 #include "g_holders.h"
-#include "wait.h"
+#include "test_support/wait.h"
 
 namespace integration {
+
+using test_support::eventually;
 namespace {
 
 constexpr char kWatcherName[] = "org.kde.StatusNotifierWatcher";
@@ -30,35 +32,19 @@ constexpr int kDbusCallTimeoutMs = 10000;
   std::abort();
 }
 
-// Finds the id of the entry with the label in a dbusmenu layout node (ia{sv}av).
-std::optional<int> find_entry(GVariant* node, const std::string& label) {
+// The labelled entries of a dbusmenu layout node (ia{sv}av) and its children, depth first.
+void collect_entries(GVariant* node, std::vector<std::pair<int, std::string>>& entries) {
   gint32 id = 0;
   GVariant* properties = nullptr;
   GVariant* children = nullptr;
   g_variant_get(node, "(i@a{sv}@av)", &id, &properties, &children);
   const GVariantPtr own_properties(properties), own_children(children);
   const char* text = nullptr;
-  if (g_variant_lookup(properties, "label", "&s", &text) && label == text) return id;
+  if (g_variant_lookup(properties, "label", "&s", &text)) entries.emplace_back(id, text);
   for (gsize i = 0; i < g_variant_n_children(children); ++i) {
     const GVariantPtr boxed(g_variant_get_child_value(children, i));
     const GVariantPtr child(g_variant_get_variant(boxed.get()));
-    if (auto found = find_entry(child.get(), label)) return found;
-  }
-  return std::nullopt;
-}
-
-void collect_labels(GVariant* node, std::vector<std::string>& labels) {
-  gint32 id = 0;
-  GVariant* properties = nullptr;
-  GVariant* children = nullptr;
-  g_variant_get(node, "(i@a{sv}@av)", &id, &properties, &children);
-  const GVariantPtr own_properties(properties), own_children(children);
-  const char* text = nullptr;
-  if (g_variant_lookup(properties, "label", "&s", &text)) labels.emplace_back(text);
-  for (gsize i = 0; i < g_variant_n_children(children); ++i) {
-    const GVariantPtr boxed(g_variant_get_child_value(children, i));
-    const GVariantPtr child(g_variant_get_variant(boxed.get()));
-    collect_labels(child.get(), labels);
+    collect_entries(child.get(), entries);
   }
 }
 
@@ -176,24 +162,34 @@ GVariant* TrayHost::layout(const TrayItem& item, const std::string& menu) const 
   return reply;
 }
 
+std::vector<std::pair<int, std::string>> TrayHost::entries(const TrayItem& item,
+                                                           const std::string& menu) const {
+  std::vector<std::pair<int, std::string>> entries;
+  const GVariantPtr reply(layout(item, menu));
+  if (!reply) return entries;
+  const GVariantPtr root(g_variant_get_child_value(reply.get(), 1));
+  collect_entries(root.get(), entries);
+  return entries;
+}
+
 std::vector<std::string> TrayHost::menu_labels(const TrayItem& item) const {
   std::vector<std::string> labels;
   const auto menu = menu_path(item);
   if (!menu) return labels;
-  const GVariantPtr reply(layout(item, *menu));
-  if (!reply) return labels;
-  const GVariantPtr root(g_variant_get_child_value(reply.get(), 1));
-  collect_labels(root.get(), labels);
+  for (auto& [id, text] : entries(item, *menu)) labels.push_back(std::move(text));
   return labels;
 }
 
 bool TrayHost::click(const TrayItem& item, const std::string& label) const {
   const auto menu = menu_path(item);
   if (!menu) return false;
-  const GVariantPtr reply(layout(item, *menu));
-  if (!reply) return false;
-  const GVariantPtr root(g_variant_get_child_value(reply.get(), 1));
-  const auto id = find_entry(root.get(), label);
+  std::optional<int> id;
+  for (const auto& [entry, text] : entries(item, *menu)) {
+    if (text == label) {
+      id = entry;
+      break;
+    }
+  }
   if (!id) return false;
   GError* raw = nullptr;
   const GVariantPtr done(g_dbus_connection_call_sync(

@@ -40,6 +40,9 @@ class TrayHost {
                                    const char* property, GError**, gpointer self);
   std::optional<std::string> menu_path(const TrayItem& item) const;
   GVariant* layout(const TrayItem& item, const std::string& menu) const;
+  // The id and label of each labelled entry of the menu, depth first.
+  std::vector<std::pair<int, std::string>> entries(const TrayItem& item,
+                                                   const std::string& menu) const;
 
   LoopThread loop_;
   GDBusConnection* connection_ = nullptr;

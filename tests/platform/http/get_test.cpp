@@ -19,6 +19,8 @@
 
 #include "local_server.h"
 #include "test_certificates.h"
+#include "test_support/files.h"
+#include "test_support/temp_folder.h"
 
 namespace {
 
@@ -208,15 +210,11 @@ struct TlsServer {
 
 class HttpGetTls : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ca_file_ = std::filesystem::temp_directory_path() /
-               ("quenlodar-test-ca-" + std::to_string(getpid()) + ".pem");
-    std::ofstream(ca_file_) << authority_.ca_pem;
-  }
-  void TearDown() override { std::filesystem::remove(ca_file_); }
+  void SetUp() override { test_support::write_file(ca_file_, authority_.ca_pem); }
 
   http_test::TestAuthority authority_ = http_test::make_test_authority();
-  std::filesystem::path ca_file_;
+  test_support::TempFolder folder_{"quenlodar-test-ca"};
+  std::filesystem::path ca_file_ = folder_.path() / "ca.pem";
 };
 
 TEST_F(HttpGetTls, AnAuthorityThatOnlyTheSystemTrustsIsRefused) {

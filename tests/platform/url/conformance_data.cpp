@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "test_support/needed_file.h"
+
 namespace conformance {
 namespace {
 
@@ -33,12 +35,7 @@ std::optional<std::string> missing_folder_note() {
 }
 
 std::string read_text(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) {
-    ADD_FAILURE() << "cannot read " << path;
-    return {};
-  }
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return test_support::read_needed_file(path);
 }
 
 std::string replace_lone_surrogates(std::string_view text) {

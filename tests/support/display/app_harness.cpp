@@ -12,32 +12,17 @@
 namespace test {
 namespace {
 
-std::map<std::string, CaseBody>& cases() {
-  static std::map<std::string, CaseBody> all;
-  return all;
-}
-
 std::atomic<bool> any_failure{false};
 
 }  // namespace
 
 bool register_case(const std::string& name, CaseBody body) {
-  cases()[name] = std::move(body);
-  return true;
+  return test_support::register_child_case(name, [body] { return run_body(body); });
 }
 
-int run_body(const CaseBody& body) {
+int run_body(CaseBody body) {
   const int status = body();
   return status != 0 ? status : (failed() ? 1 : 0);
-}
-
-int run_case(const std::string& name) {
-  auto it = cases().find(name);
-  if (it == cases().end()) {
-    std::fprintf(stderr, "no test case named %s\n", name.c_str());
-    return 2;
-  }
-  return run_body(it->second);
 }
 
 void fail(const char* file, int line, const std::string& what) {
@@ -79,12 +64,7 @@ trellis::AppContext make_context(std::map<std::string, std::string> files,
   context.package_info.display_name = "Trellis Test";
   context.page_api_scripts = {kCoreScript};
   context.authority.check_local_calls = true;
-  for (const auto& key : granted) {
-    trellis::CommandGrant grant;
-    grant.window_patterns.emplace_back("main");
-    grant.context = trellis::CommandGrant::Context::Local;
-    context.authority.allowed_commands[key].push_back(std::move(grant));
-  }
+  test_support::grant_local_calls(context, granted);
   return context;
 }
 

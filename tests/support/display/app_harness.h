@@ -12,8 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "scratch_home.h"
+#include "main_window.h"
 #include "stand_in_assets.h"
+#include "test_process.h"
 #include "test_support/loopback_server.h"
 #include "trellis/app.h"
 #include "trellis/command.h"
@@ -26,7 +27,7 @@ namespace test {
 
 // ---- cases -------------------------------------------------------------------------------
 
-using CaseBody = std::function<int()>;
+using CaseBody = int (*)();
 bool register_case(const std::string& name, CaseBody body);
 // A case: a GoogleTest test of the suite trellis_gtk that passes when the body returns 0 and no
 // check failed.
@@ -42,8 +43,7 @@ bool register_case(const std::string& name, CaseBody body);
   static const bool registered_##name = test::register_case(#name, case_##name); \
   static int case_##name()
 
-int run_body(const CaseBody& body);
-int run_case(const std::string& name);
+int run_body(CaseBody body);
 
 // ---- checks ------------------------------------------------------------------------------
 
@@ -79,7 +79,6 @@ void finish(const trellis::App& app);
 // The private folder of this test (HOME, XDG_* live under it).
 using test_support::read_file;
 using test_support::scratch;
-using test_support::setup_environment;
 using test_support::write_file;
 
 // ---- the stand-in context ----------------------------------------------------------------
@@ -99,6 +98,12 @@ trellis::AppContext make_context(std::map<std::string, std::string> files,
                                  std::vector<std::string> hashes,
                                  const std::vector<std::string>& granted);
 const TestAssets& assets_of(const trellis::App& app);
+
+// The app with the window "main" (by default on the local index.html), run.
+using test_support::MainWindow;
+using test_support::run_app;
+using test_support::run_main_window;
+using test_support::script_page;
 
 // ---- loopback HTTP -----------------------------------------------------------------------
 

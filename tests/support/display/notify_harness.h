@@ -1,7 +1,7 @@
 #pragma once
-// The small world of the notification display tests: a private home, a test context whose pages
-// carry the real page API scripts, and ways to call a plugin's command as the bridge would and wait
-// for the answer on the main context.
+// The small world of the notification display tests: a test context whose pages carry the real
+// page API scripts, and ways to call a plugin's command as the bridge would and wait for the
+// answer on the main context.
 
 #include <filesystem>
 #include <functional>
@@ -12,7 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "scratch_home.h"
+#include "main_window.h"
+#include "test_process.h"
 #include "trellis/app.h"
 #include "trellis/command.h"
 #include "trellis/context.h"
@@ -25,11 +26,7 @@ inline constexpr const char* kProductName = "Notify Test";
 
 // The private folder of this test process; HOME and the XDG folders live under it.
 using test_support::scratch;
-void prepare_environment();
-using test_support::write_file;
-
-// Spins the default main context until `done` holds; false when `seconds` pass first.
-bool spin_until(const std::function<bool()>& done, int seconds = 20);
+using test_support::spin_until;
 
 // Ends the running app with 0, or 1 when the current test has failed.
 void finish(const trellis::App& app);
@@ -48,6 +45,15 @@ struct Answer {
 Answer call(trellis::Plugin& plugin, const trellis::Window& window, const std::string& command,
             nlohmann::json args = nlohmann::json::object());
 
+// An app with one plugin and its window "main" on a blank local page, for calling the plugin
+// directly; the app does not run.
+struct Direct {
+  trellis::Plugin* plugin;
+  trellis::App app;
+  trellis::Window window;
+};
+Direct direct_app(std::unique_ptr<trellis::Plugin> plugin);
+
 // ---- the test context ---------------------------------------------------------------------
 
 // A context with the framework's and the notification plugin's page scripts, the local files
@@ -55,18 +61,16 @@ Answer call(trellis::Plugin& plugin, const trellis::Window& window, const std::s
 trellis::AppContext page_context(std::map<std::string, std::string> files,
                                  const std::vector<std::string>& granted);
 
-// An app built from `context` with the plugins given.
-trellis::App build_app(trellis::AppContext context,
-                       std::vector<std::unique_ptr<trellis::Plugin>> plugins,
-                       trellis::CommandHandler handler = {}, trellis::SetupHook setup = {});
+// The notification and badge plugins, as the program registers them.
+std::vector<std::unique_ptr<trellis::Plugin>> notification_and_badge_plugins();
 
-// The window "main" on a blank local page, built at once on the main thread.
-trellis::Window blank_window(const trellis::App& app);
+// A builder with the plugins given and the command handler.
+trellis::Builder builder_with(std::vector<std::unique_ptr<trellis::Plugin>> plugins,
+                              trellis::CommandHandler handler);
 
-// Calls `on_report` with the JSON a page writes into its title (any title starting with '{').
-void on_title_report(const trellis::Window& window,
-                     std::function<void(const nlohmann::json&)> on_report);
-
-// ---- loopback HTTP ------------------------------------------------------------------------
+using test_support::MainWindow;
+using test_support::on_title_report;
+using test_support::run_main_window;
+using test_support::script_page;
 
 }  // namespace notify_test

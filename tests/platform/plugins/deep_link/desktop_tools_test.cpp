@@ -2,6 +2,9 @@
 // tool that is not on the search path is refused before anything runs.
 
 #include "desktop_tools.h"
+#include "test_support/files.h"
+#include "test_support/spin_until.h"
+#include "test_support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -18,27 +21,18 @@ namespace {
 class DesktopToolsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "desktop-tools-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
     // Notes its start, takes a while, then notes its end: overlapping runs would interleave.
-    tool_ = folder_ / "slow-tool";
-    std::ofstream(tool_) << "#!/bin/sh\necho \"start $1\" >> \"$0.log\"\nsleep 0.3\n"
-                            "echo \"end $1\" >> \"$0.log\"\n";
-    chmod(tool_.c_str(), 0755);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::string log() const {
-    std::ifstream in(folder_ / "slow-tool.log");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    test_support::write_file(tool_,
+                             "#!/bin/sh\necho \"start $1\" >> \"$0.log\"\nsleep 0.3\n"
+                             "echo \"end $1\" >> \"$0.log\"\n",
+                             0755);
   }
 
-  std::filesystem::path folder_;
-  std::filesystem::path tool_;
+  std::string log() const { return test_support::read_file(folder_ / "slow-tool.log"); }
+
+  test_support::TempFolder temp_{"desktop-tools"};
+  const std::filesystem::path& folder_ = temp_.path();
+  std::filesystem::path tool_ = folder_ / "slow-tool";
 };
 
 TEST_F(DesktopToolsTest, MissingToolIsRefusedAndNothingRuns) {
@@ -57,11 +51,7 @@ TEST_F(DesktopToolsTest, RunsInOrderWithoutBlockingTheCaller) {
   EXPECT_EQ(log().find("end"), std::string::npos);  // neither run was waited for
 
   // The default main context reaps each run and starts the next.
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (log().find("end b") == std::string::npos && std::chrono::steady_clock::now() < limit) {
-    g_main_context_iteration(nullptr, FALSE);
-    g_usleep(5000);
-  }
+  test_support::spin_until([&] { return log().find("end b") != std::string::npos; }, 20);
   EXPECT_EQ(log(), "start a\nend a\nstart b\nend b\n");
 }
 

@@ -60,9 +60,7 @@ DISPLAY_CHILD(deep_link_child) {
     test::finish(app);
     return {};
   });
-  auto app = builder.build(std::move(context));
-  if (!app) return 1;
-  app.value().run();
+  return test::run_app(builder, std::move(context));
 }
 
 DISPLAY_CASE(deep_link_entry) {

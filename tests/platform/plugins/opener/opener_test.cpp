@@ -15,6 +15,10 @@
 #include <sstream>
 #include <thread>
 
+#include "test_support/files.h"
+#include "test_support/temp_folder.h"
+#include "test_support/wait.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -37,41 +41,26 @@ struct Record {
 class OpenerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qd-opener-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    bin_ = root_ / "bin";
-    records_ = root_ / "records";
     fs::create_directories(bin_);
     fs::create_directories(records_);
-    saved_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", bin_.c_str(), 1);
-    setenv("OPENER_RECORDS", records_.c_str(), 1);
-  }
-  void TearDown() override {
-    setenv("PATH", saved_path_.c_str(), 1);
-    unsetenv("OPENER_RECORDS");
-    fs::remove_all(root_);
   }
 
   void install(const std::string& name, const std::string& script = kRecordingOpener) {
-    const fs::path file = bin_ / name;
-    std::ofstream(file) << script;
-    fs::permissions(file, fs::perms::owner_all);
+    test_support::write_file(bin_ / name, script, 0700);
   }
 
   // Waits for the records of `count` finished runs.
   std::vector<Record> records(size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
     std::vector<fs::path> files;
-    for (;;) {
-      files.clear();
-      for (const auto& entry : fs::directory_iterator(records_)) {
-        if (entry.path().extension() != ".part") files.push_back(entry.path());
-      }
-      if (files.size() >= count || std::chrono::steady_clock::now() > deadline) break;
-      std::this_thread::sleep_for(10ms);
-    }
+    test_support::eventually(
+        [&] {
+          files.clear();
+          for (const auto& entry : fs::directory_iterator(records_)) {
+            if (entry.path().extension() != ".part") files.push_back(entry.path());
+          }
+          return files.size() >= count;
+        },
+        10s, 10ms);
     std::vector<Record> result;
     for (const auto& file : files) {
       std::ifstream in(file, std::ios::binary);
@@ -84,8 +73,12 @@ class OpenerTest : public ::testing::Test {
     return result;
   }
 
-  fs::path root_, bin_, records_;
-  std::string saved_path_;
+  test_support::TempFolder folder_{"qd-opener"};
+  fs::path root_ = folder_.path();
+  fs::path bin_ = root_ / "bin";
+  fs::path records_ = root_ / "records";
+  test_support::ScopedEnv path_{"PATH", bin_.c_str()};
+  test_support::ScopedEnv records_env_{"OPENER_RECORDS", records_.c_str()};
 };
 
 TEST_F(OpenerTest, TheUrlArrivesAsOneArgumentExactlyAsGiven) {

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "test_support/wait.h"
+
 extern char** environ;
 
 namespace si_test {
@@ -74,40 +76,29 @@ pid_t start(const Launch& launch) {
 }
 
 std::optional<Ended> wait_for(pid_t pid, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    int status = 0;
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) {
-      if (WIFEXITED(status)) return Ended{true, WEXITSTATUS(status)};
-      return Ended{false, WTERMSIG(status)};
-    }
-    if (done < 0 || std::chrono::steady_clock::now() > deadline) {
-      stop(pid);
-      return std::nullopt;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  std::optional<Ended> ended;
+  test_support::eventually(
+      [&] {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+          ended =
+              WIFEXITED(status) ? Ended{true, WEXITSTATUS(status)} : Ended{false, WTERMSIG(status)};
+        }
+        return done != 0;
+      },
+      limit, std::chrono::milliseconds(10));
+  if (!ended) stop(pid);
+  return ended;
 }
 
 void stop(pid_t pid) {
   if (kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 bool wait_for_file(const std::string& path, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!std::filesystem::exists(path)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  return test_support::eventually([&] { return std::filesystem::exists(path); }, limit,
+                                  std::chrono::milliseconds(10));
 }
 
 }  // namespace si_test

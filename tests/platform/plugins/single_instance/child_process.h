@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support/files.h"
+
 namespace si_test {
 
 struct Launch {
@@ -32,7 +34,7 @@ std::optional<Ended> wait_for(pid_t pid, std::chrono::milliseconds limit);
 // Stops a child that is still running and reaps it.
 void stop(pid_t pid);
 
-std::string read_file(const std::string& path);
+using test_support::read_file;
 bool wait_for_file(const std::string& path, std::chrono::milliseconds limit);
 
 }  // namespace si_test

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "child_process.h"
+#include "test_support/temp_folder.h"
 
 namespace {
 
@@ -36,9 +37,6 @@ class SingleInstanceTest : public ::testing::Test {
     rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "qd-si-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     std::filesystem::create_directory(dir_ + "/no-bus");
     std::filesystem::create_directory(dir_ + "/work");
     bus_socket_ = dir_ + "/bus";
@@ -54,7 +52,6 @@ class SingleInstanceTest : public ::testing::Test {
   void TearDown() override {
     for (pid_t pid : running_) si_test::stop(pid);
     si_test::stop(daemon_);
-    std::filesystem::remove_all(dir_);
   }
 
   std::map<std::string, std::optional<std::string>> bus_env() const {
@@ -98,7 +95,8 @@ class SingleInstanceTest : public ::testing::Test {
   std::string log_file() const { return dir_ + "/deliveries.log"; }
   std::string ready_file() const { return dir_ + "/ready"; }
 
-  std::string dir_;
+  test_support::TempFolder folder_{"qd-si"};
+  std::string dir_ = folder_.path().string();
   std::string bus_socket_;
   pid_t daemon_ = -1;
   std::vector<pid_t> running_;

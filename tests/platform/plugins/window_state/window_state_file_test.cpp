@@ -10,6 +10,8 @@
 #include <limits>
 
 #include "placement.h"
+#include "test_support/files.h"
+#include "test_support/temp_folder.h"
 
 namespace trellis::window_state {
 namespace {
@@ -43,17 +45,13 @@ TEST(WindowStateFile, DamageIsIgnored) {
 }
 
 TEST(WindowStateFile, OnlyASmallRegularFileIsRead) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("window-state-read-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const test_support::TempFolder folder("window-state-read");
+  const auto& dir = folder.path();
   const auto file = dir / ".window-state.json";
   const std::string entry =
       R"({"main": {"width": 1000, "height": 700, "x": 10, "y": 20, "maximized": false,
           "visible": true, "decorated": true, "fullscreen": false}})";
-  const auto write = [&](const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-  };
+  const auto write = [&](const std::string& text) { test_support::write_file(file, text); };
 
   write(entry);
   EXPECT_EQ(read_saved_windows(file).at("main").width, 1000);
@@ -77,7 +75,6 @@ TEST(WindowStateFile, OnlyASmallRegularFileIsRead) {
   std::filesystem::rename(file, dir / "real.json");
   std::filesystem::create_symlink(dir / "real.json", file);
   EXPECT_EQ(read_saved_windows(file).size(), 1u) << "a link to a regular file is followed";
-  std::filesystem::remove_all(dir);
 }
 
 SavedWindow saved_at(int x, int y, int width, int height) {

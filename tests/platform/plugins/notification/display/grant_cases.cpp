@@ -39,13 +39,6 @@ const char* kRemotePage = R"HTML(<!doctype html><html><head><script>
 })().catch((e) => { document.title = JSON.stringify({ thrown: String(e) }); });
 </script></head><body>remote</body></html>)HTML";
 
-std::vector<std::unique_ptr<trellis::Plugin>> both_plugins() {
-  std::vector<std::unique_ptr<trellis::Plugin>> plugins;
-  plugins.push_back(trellis::notification_plugin());
-  plugins.push_back(trellis::window_badge_plugin());
-  return plugins;
-}
-
 trellis::AppContext real_context() {
   return quenlodar::context::build_app_context(quenlodar::context::embedded_asset_table());
 }
@@ -56,64 +49,57 @@ TEST(NotificationGrants, LoopbackPageIsRefused) {
   notify_test::start_private_bus();
   notify_test::StandInServer server;
   test_support::LoopbackServer http({{"/", {"text/html", kRemotePage, {}}}});
-  auto app = notify_test::build_app(
-      real_context(), both_plugins(), [](trellis::Invocation& call) { call.resolve(nullptr); },
-      [&](trellis::App& app) -> trellis::Status {
-        auto window = trellis::WindowBuilder(
-                          app, "main", trellis::WindowUrl::external(*whatwg::parse(http.url("/"))))
-                          .build();
-        if (!window) return window.error();
-        notify_test::on_title_report(window.value(), [&, app](const json& r) {
-          EXPECT_FALSE(r.contains("thrown")) << r;
-          EXPECT_EQ(r["permission"], json("denied"));
-          EXPECT_EQ(r["event"], json("error"));
-          EXPECT_EQ(r["notify"],
-                    json({{"error", "Command plugin:notification|notify not allowed by ACL"}}));
-          EXPECT_EQ(r["badge"],
-                    json({{"error", "Command plugin:window|set_badge_count not allowed by ACL"}}));
-          EXPECT_EQ(r["settings"], kRefusedSettings);
-          EXPECT_TRUE(server.notified().empty());
-          notify_test::finish(app);
-        });
-        return {};
-      });
-  app.run();
+  auto builder =
+      notify_test::builder_with(notify_test::notification_and_badge_plugins(),
+                                [](trellis::Invocation& call) { call.resolve(nullptr); });
+  notify_test::MainWindow main{trellis::WindowUrl::external(*whatwg::parse(http.url("/")))};
+  main.built = [&](const trellis::Window& window) {
+    notify_test::on_title_report(window, [&, app = window.app()](const json& r) {
+      EXPECT_FALSE(r.contains("thrown")) << r;
+      EXPECT_EQ(r["permission"], json("denied"));
+      EXPECT_EQ(r["event"], json("error"));
+      EXPECT_EQ(r["notify"],
+                json({{"error", "Command plugin:notification|notify not allowed by ACL"}}));
+      EXPECT_EQ(r["badge"],
+                json({{"error", "Command plugin:window|set_badge_count not allowed by ACL"}}));
+      EXPECT_EQ(r["settings"], kRefusedSettings);
+      EXPECT_TRUE(server.notified().empty());
+      notify_test::finish(app);
+    });
+  };
+  notify_test::run_main_window(builder, real_context(), main);
 }
 
 TEST(NotificationGrants, ProductionPageIsAllowed) {
   notify_test::start_private_bus();
   notify_test::StandInServer server;
-  auto app = notify_test::build_app(
-      real_context(), both_plugins(), [](trellis::Invocation& call) { call.resolve(nullptr); },
-      [&](trellis::App& app) -> trellis::Status {
-        auto window = trellis::WindowBuilder(
-                          app, "main", trellis::WindowUrl::external(*whatwg::parse("about:blank")))
-                          .build();
-        if (!window) return window.error();
-        // The page carries the production server's address without any network: the document's
-        // own address is the base address.
-        webkit_web_view_load_alternate_html(window.value().web_view(), kRemotePage,
-                                            "https://app.quenlodar.io/",
-                                            "https://app.quenlodar.io/");
-        notify_test::on_title_report(window.value(), [&, app](const json& r) {
-          EXPECT_FALSE(r.contains("thrown")) << r;
-          EXPECT_EQ(r["permission"], json("granted"));
-          EXPECT_EQ(r["event"], json("show"));
-          EXPECT_TRUE(r["notify"].contains("value")) << r["notify"];
-          EXPECT_EQ(r["badge"], json({{"value", nullptr}}));
-          EXPECT_EQ(r["settings"], kRefusedSettings);
-          EXPECT_EQ(server.notified().size(), 2u);
-          if (server.notified().size() == 2) {
-            EXPECT_EQ(server.notified()[0].summary, "Remote");
-            EXPECT_EQ(server.notified()[0].body, "From the server");
-            EXPECT_EQ(server.notified()[0].app_name, "Quenlodar");
-            EXPECT_EQ(server.notified()[1].summary, "Direct");
-          }
-          notify_test::finish(app);
-        });
-        return {};
-      });
-  app.run();
+  auto builder =
+      notify_test::builder_with(notify_test::notification_and_badge_plugins(),
+                                [](trellis::Invocation& call) { call.resolve(nullptr); });
+  notify_test::MainWindow main{trellis::WindowUrl::external(*whatwg::parse("about:blank"))};
+  main.built = [&](const trellis::Window& window) {
+    // The page carries the production server's address without any network: the document's own
+    // address is the base address.
+    webkit_web_view_load_alternate_html(window.web_view(), kRemotePage, "https://app.quenlodar.io/",
+                                        "https://app.quenlodar.io/");
+    notify_test::on_title_report(window, [&, app = window.app()](const json& r) {
+      EXPECT_FALSE(r.contains("thrown")) << r;
+      EXPECT_EQ(r["permission"], json("granted"));
+      EXPECT_EQ(r["event"], json("show"));
+      EXPECT_TRUE(r["notify"].contains("value")) << r["notify"];
+      EXPECT_EQ(r["badge"], json({{"value", nullptr}}));
+      EXPECT_EQ(r["settings"], kRefusedSettings);
+      EXPECT_EQ(server.notified().size(), 2u);
+      if (server.notified().size() == 2) {
+        EXPECT_EQ(server.notified()[0].summary, "Remote");
+        EXPECT_EQ(server.notified()[0].body, "From the server");
+        EXPECT_EQ(server.notified()[0].app_name, "Quenlodar");
+        EXPECT_EQ(server.notified()[1].summary, "Direct");
+      }
+      notify_test::finish(app);
+    });
+  };
+  notify_test::run_main_window(builder, real_context(), main);
 }
 
 }  // namespace

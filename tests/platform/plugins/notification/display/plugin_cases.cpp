@@ -20,20 +20,8 @@ using nlohmann::json;
 using notify_test::Answer;
 using notify_test::call;
 
-struct Direct {
-  trellis::Plugin* plugin;
-  trellis::App app;
-  trellis::Window window;
-};
-
-Direct direct_app() {
-  auto owned = trellis::notification_plugin();
-  trellis::Plugin* plugin = owned.get();
-  std::vector<std::unique_ptr<trellis::Plugin>> plugins;
-  plugins.push_back(std::move(owned));
-  auto app = notify_test::build_app(
-      notify_test::page_context({{"/index.html", "<!doctype html>blank"}}, {}), std::move(plugins));
-  return {plugin, app, notify_test::blank_window(app)};
+notify_test::Direct direct_app() {
+  return notify_test::direct_app(trellis::notification_plugin());
 }
 
 std::vector<std::uint32_t> active_ids(trellis::Plugin& plugin, const trellis::Window& window) {

@@ -17,20 +17,8 @@ namespace {
 using nlohmann::json;
 using notify_test::call;
 
-struct Direct {
-  trellis::Plugin* plugin;
-  trellis::App app;
-  trellis::Window window;
-};
-
-Direct direct_app() {
-  auto owned = trellis::window_badge_plugin();
-  trellis::Plugin* plugin = owned.get();
-  std::vector<std::unique_ptr<trellis::Plugin>> plugins;
-  plugins.push_back(std::move(owned));
-  auto app = notify_test::build_app(
-      notify_test::page_context({{"/index.html", "<!doctype html>blank"}}, {}), std::move(plugins));
-  return {plugin, app, notify_test::blank_window(app)};
+notify_test::Direct direct_app() {
+  return notify_test::direct_app(trellis::window_badge_plugin());
 }
 
 // The stand-in's record, when the stand-in is what the plugin loaded.

@@ -1,7 +1,5 @@
 // The local page scheme and the command bridge, from local and remote pages.
 
-#include <webkit2/webkit2.h>
-
 #include "app_harness.h"
 #include "trellis/plugin.h"
 
@@ -113,19 +111,14 @@ DISPLAY_CASE(local_page) {
     CHECK_EQ(r.value("pwned", true), false);
     test::finish(call.app());
   });
-  builder.setup([&](trellis::App& app) -> trellis::Status {
-    json globals = {{"health", server.url("/health")},
-                    {"blocked", server.url_on("localhost", "/health")},
-                    {"tricky", tricky}};
-    auto window = trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("index.html"))
-                      .initialization_script("window.TEST = " + globals.dump() + ";")
-                      .build();
-    if (!window) return window.error();
-    return {};
-  });
-  auto app = builder.build(std::move(context));
-  if (!app) return 1;
-  app.value().run();
+  const json globals = {{"health", server.url("/health")},
+                        {"blocked", server.url_on("localhost", "/health")},
+                        {"tricky", tricky}};
+  test::MainWindow main;
+  main.configure = [&](trellis::WindowBuilder& window) {
+    window.initialization_script("window.TEST = " + globals.dump() + ";");
+  };
+  return test::run_main_window(builder, std::move(context), main);
 }
 
 DISPLAY_CASE(remote_page) {
@@ -151,27 +144,15 @@ DISPLAY_CASE(remote_page) {
     CHECK(!"a refused call reached the command handler");
     call.resolve(nullptr);
   });
-  builder.setup([&](trellis::App& app) -> trellis::Status {
-    auto window = trellis::WindowBuilder(
-                      app, "main", trellis::WindowUrl::external(*whatwg::parse(server.url("/"))))
-                      .build();
-    if (!window) return window.error();
-    g_signal_connect(
-        window.value().web_view(), "notify::title",
-        G_CALLBACK(+[](GObject* view, GParamSpec*, gpointer data) {
-          const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
-          if (title == nullptr || title[0] != '{') return;
-          auto r = json::parse(title);
-          CHECK_EQ(r["echo"], json({{"error", "Command echo not allowed by ACL"}}));
-          CHECK_EQ(r["probe"], json({{"error", "Command plugin:probe|ping not allowed by ACL"}}));
-          test::finish(*static_cast<trellis::App*>(data));
-        }),
-        new trellis::App(app));
-    return {};
-  });
-  auto app = builder.build(std::move(context));
-  if (!app) return 1;
-  app.value().run();
+  test::MainWindow main{trellis::WindowUrl::external(*whatwg::parse(server.url("/")))};
+  main.built = [](const trellis::Window& window) {
+    test_support::on_title_report(window, [app = window.app()](const json& r) {
+      CHECK_EQ(r["echo"], json({{"error", "Command echo not allowed by ACL"}}));
+      CHECK_EQ(r["probe"], json({{"error", "Command plugin:probe|ping not allowed by ACL"}}));
+      test::finish(app);
+    });
+  };
+  return test::run_main_window(builder, std::move(context), main);
 }
 
 DISPLAY_CASE(wrong_key) {
@@ -187,9 +168,7 @@ DISPLAY_CASE(wrong_key) {
   await window.__TRELLIS__.core.invoke("report", r);
 })();
 )JS";
-  auto context = test::make_context(
-      {{"/index.html", "<!doctype html><script src=\"/app.js\"></script>"}, {"/app.js", script}},
-      {}, {"echo", "report"});
+  auto context = test::make_context(test::script_page(script), {}, {"echo", "report"});
   trellis::Builder builder;
   int calls = 0;
   builder.command_handler([&](trellis::Invocation& call) {
@@ -208,15 +187,7 @@ DISPLAY_CASE(wrong_key) {
                     "trellis://localhost/index.html\n") != std::string::npos);
     test::finish(call.app());
   });
-  builder.setup([](trellis::App& app) -> trellis::Status {
-    auto window =
-        trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("index.html")).build();
-    if (!window) return window.error();
-    return {};
-  });
-  auto app = builder.build(std::move(context));
-  if (!app) return 1;
-  app.value().run();
+  return test::run_main_window(builder, std::move(context));
 }
 
 DISPLAY_CASE(unsendable_args) {
@@ -244,9 +215,7 @@ DISPLAY_CASE(unsendable_args) {
   await invoke("report", r);
 })().catch((e) => window.__TRELLIS__.core.invoke("report", { thrown: String(e) }));
 )JS";
-  auto context = test::make_context(
-      {{"/index.html", "<!doctype html><script src=\"/app.js\"></script>"}, {"/app.js", script}},
-      {}, {"echo", "report"});
+  auto context = test::make_context(test::script_page(script), {}, {"echo", "report"});
   trellis::Builder builder;
   builder.command_handler([&](trellis::Invocation& call) {
     if (call.command() == "echo") return call.resolve(call.args());
@@ -270,15 +239,7 @@ DISPLAY_CASE(unsendable_args) {
     CHECK(r["pair"] == json({{"value", {{"text", "\U0001F600"}}}}));
     test::finish(call.app());
   });
-  builder.setup([](trellis::App& app) -> trellis::Status {
-    auto window =
-        trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("index.html")).build();
-    if (!window) return window.error();
-    return {};
-  });
-  auto app = builder.build(std::move(context));
-  if (!app) return 1;
-  app.value().run();
+  return test::run_main_window(builder, std::move(context));
 }
 
 DISPLAY_CASE(wrong_key_flood) {
@@ -295,9 +256,7 @@ DISPLAY_CASE(wrong_key_flood) {
   await window.__TRELLIS__.core.invoke("report", { refused, ms: Date.now() - started });
 })();
 )JS";
-  auto context = test::make_context(
-      {{"/index.html", "<!doctype html><script src=\"/app.js\"></script>"}, {"/app.js", script}},
-      {}, {"echo", "report"});
+  auto context = test::make_context(test::script_page(script), {}, {"echo", "report"});
   trellis::Builder builder;
   builder.command_handler([&](trellis::Invocation& call) {
     call.resolve(nullptr);
@@ -311,15 +270,7 @@ DISPLAY_CASE(wrong_key_flood) {
     CHECK(lines <= 1 + seconds + 1);
     test::finish(call.app());
   });
-  builder.setup([](trellis::App& app) -> trellis::Status {
-    auto window =
-        trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("index.html")).build();
-    if (!window) return window.error();
-    return {};
-  });
-  auto app = builder.build(std::move(context));
-  if (!app) return 1;
-  app.value().run();
+  return test::run_main_window(builder, std::move(context));
 }
 
 DISPLAY_CASE(call_judged_by_its_page) {
@@ -343,9 +294,7 @@ window.__TRELLIS__.core.invoke("report", { at: location.href });
   test::LoopbackServer server(
       {{"/", {"text/html", "<!doctype html><script src=\"/page.js\"></script>", {}}},
        {"/page.js", {"text/javascript", remote, {}}}});
-  auto context = test::make_context(
-      {{"/index.html", "<!doctype html><script src=\"/app.js\"></script>"}, {"/app.js", local}}, {},
-      {"echo", "report"});
+  auto context = test::make_context(test::script_page(local), {}, {"echo", "report"});
   trellis::Builder builder;
   int echoes = 0;
   builder.command_handler([&](trellis::Invocation& call) {
@@ -360,14 +309,6 @@ window.__TRELLIS__.core.invoke("report", { at: location.href });
     CHECK_EQ(server.hits("/allowed"), 0);
     test::finish(call.app());
   });
-  builder.setup([&](trellis::App& app) -> trellis::Status {
-    auto window = trellis::WindowBuilder(
-                      app, "main", trellis::WindowUrl::external(*whatwg::parse(server.url("/"))))
-                      .build();
-    if (!window) return window.error();
-    return {};
-  });
-  auto app = builder.build(std::move(context));
-  if (!app) return 1;
-  app.value().run();
+  return test::run_main_window(builder, std::move(context),
+                               {trellis::WindowUrl::external(*whatwg::parse(server.url("/")))});
 }

@@ -17,26 +17,16 @@ const char* kReportOnLoad =
 
 // An app with the window-state plugin and one window "main" on a page that reports its load.
 int run_window_state_app(std::function<void(const trellis::App&)> on_loaded) {
-  auto context =
-      test::make_context({{"/index.html", "<!doctype html><script src=\"/app.js\"></script>"},
-                          {"/app.js", kReportOnLoad}},
-                         {}, {"report"});
+  auto context = test::make_context(test::script_page(kReportOnLoad), {}, {"report"});
   trellis::Builder builder;
   builder.plugin(trellis::window_state_plugin());
   builder.command_handler([&](trellis::Invocation& call) {
     call.resolve(nullptr);
     on_loaded(call.app());
   });
-  builder.setup([](trellis::App& app) -> trellis::Status {
-    auto window = trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("index.html"))
-                      .inner_size(400, 300)
-                      .build();
-    if (!window) return window.error();
-    return {};
-  });
-  auto app = builder.build(std::move(context));
-  if (!app) return 1;
-  app.value().run();
+  test::MainWindow main;
+  main.configure = [](trellis::WindowBuilder& window) { window.inner_size(400, 300); };
+  return test::run_main_window(builder, std::move(context), main);
 }
 
 // Runs `then` on the main loop after `ms`.
@@ -166,9 +156,7 @@ DISPLAY_CHILD(setup_fails_child) {
     ++calls;
     return trellis::Error{"boom " + std::to_string(calls)};
   });
-  auto app = builder.build(test::make_context({}, {}, {}));
-  if (!app) return 1;
-  app.value().run();
+  return test::run_app(builder, test::make_context({}, {}, {}));
 }
 
 DISPLAY_CASE(setup_fails) {
@@ -199,9 +187,7 @@ DISPLAY_CHILD(missing_state_child) {
     (void)app.state<NeverManaged>();
     return {};
   });
-  auto app = builder.build(test::make_context({}, {}, {}));
-  if (!app) return 1;
-  app.value().run();
+  return test::run_app(builder, test::make_context({}, {}, {}));
 }
 
 DISPLAY_CASE(missing_state) {

@@ -88,9 +88,7 @@ DISPLAY_CHILD(tray_child) {
         check_menu, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
     return {};
   });
-  auto app = builder.build(test::make_context({}, {}, {}));
-  if (!app) return 1;
-  app.value().run();
+  return test::run_app(builder, test::make_context({}, {}, {}));
 }
 
 DISPLAY_CASE(tray) {

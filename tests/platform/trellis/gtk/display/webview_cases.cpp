@@ -63,19 +63,14 @@ DISPLAY_CASE(navigation) {
     CHECK(!contains(requested, "/blocked.html"));
     test::finish(call.app());
   });
-  builder.setup([&](trellis::App& app) -> trellis::Status {
-    auto window = trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("index.html"))
-                      .on_navigation([&](const trellis::Navigation& navigation) {
-                        seen.push_back(navigation.url.href());
-                        return navigation.url.path() != "/blocked.html";
-                      })
-                      .build();
-    if (!window) return window.error();
-    return {};
-  });
-  auto app = builder.build(std::move(context));
-  if (!app) return 1;
-  app.value().run();
+  test::MainWindow main;
+  main.configure = [&](trellis::WindowBuilder& window) {
+    window.on_navigation([&](const trellis::Navigation& navigation) {
+      seen.push_back(navigation.url.href());
+      return navigation.url.path() != "/blocked.html";
+    });
+  };
+  return test::run_main_window(builder, std::move(context), main);
 }
 
 DISPLAY_CASE(new_window) {
@@ -127,28 +122,20 @@ window.addEventListener("load", () => {
     call.resolve(nullptr);
     check(call.app());
   });
-  builder.setup([&](trellis::App& app) -> trellis::Status {
-    auto window =
-        trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("index.html"))
-            .on_navigation([&](const trellis::Navigation& navigation) {
-              navigated.push_back(navigation.url.href());
-              return navigation.url.scheme() == "trellis";
-            })
-            .on_new_window([&](const whatwg::Url& url) { requested.push_back(url.href()); })
-            .build();
-    if (!window) return window.error();
-    return {};
-  });
-  auto app = builder.build(std::move(context));
-  if (!app) return 1;
-  app.value().run();
+  test::MainWindow main;
+  main.configure = [&](trellis::WindowBuilder& window) {
+    window
+        .on_navigation([&](const trellis::Navigation& navigation) {
+          navigated.push_back(navigation.url.href());
+          return navigation.url.scheme() == "trellis";
+        })
+        .on_new_window([&](const whatwg::Url& url) { requested.push_back(url.href()); });
+  };
+  return test::run_main_window(builder, std::move(context), main);
 }
 
 DISPLAY_CASE(close_prevented) {
-  auto context =
-      test::make_context({{"/index.html", "<!doctype html><script src=\"/app.js\"></script>"},
-                          {"/app.js", kReportOnLoad}},
-                         {}, {"report"});
+  auto context = test::make_context(test::script_page(kReportOnLoad), {}, {"report"});
   int close_requests = 0;
   trellis::Builder builder;
   builder.command_handler([&](trellis::Invocation& call) {
@@ -170,33 +157,23 @@ DISPLAY_CASE(close_prevented) {
         },
         new trellis::App(app));
   });
-  builder.setup([](trellis::App& app) -> trellis::Status {
-    auto window =
-        trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("index.html")).build();
-    if (!window) return window.error();
-    return {};
-  });
-  auto app = builder.build(std::move(context));
-  if (!app) return 1;
-  app.value().run([&](trellis::App& app, trellis::RunEvent& event) {
-    if (event.kind() == trellis::RunEvent::Kind::WindowCloseRequested &&
-        event.window_label() == "main") {
-      ++close_requests;
-      event.prevent();
-      if (auto window = app.get_window("main")) (void)window->hide();
-    }
-    if (event.kind() == trellis::RunEvent::Kind::ExitRequested) {
-      CHECK_EQ(close_requests, 1);
-      CHECK_EQ(event.exit_code().value_or(-1), test::failed() ? 1 : 0);
-    }
-  });
+  return test::run_main_window(
+      builder, std::move(context), {}, [&](trellis::App& app, trellis::RunEvent& event) {
+        if (event.kind() == trellis::RunEvent::Kind::WindowCloseRequested &&
+            event.window_label() == "main") {
+          ++close_requests;
+          event.prevent();
+          if (auto window = app.get_window("main")) (void)window->hide();
+        }
+        if (event.kind() == trellis::RunEvent::Kind::ExitRequested) {
+          CHECK_EQ(close_requests, 1);
+          CHECK_EQ(event.exit_code().value_or(-1), test::failed() ? 1 : 0);
+        }
+      });
 }
 
 DISPLAY_CASE(current_url_thread) {
-  auto context =
-      test::make_context({{"/index.html", "<!doctype html><script src=\"/app.js\"></script>"},
-                          {"/app.js", kReportOnLoad}},
-                         {}, {"report"});
+  auto context = test::make_context(test::script_page(kReportOnLoad), {}, {"report"});
   trellis::Builder builder;
   builder.command_handler([&](trellis::Invocation& call) {
     call.resolve(nullptr);
@@ -214,44 +191,29 @@ DISPLAY_CASE(current_url_thread) {
       test::finish(app);
     }).detach();
   });
-  builder.setup([](trellis::App& app) -> trellis::Status {
-    auto window =
-        trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("/index.html")).build();
-    if (!window) return window.error();
-    return {};
-  });
-  auto app = builder.build(std::move(context));
-  if (!app) return 1;
-  app.value().run();
+  return test::run_main_window(builder, std::move(context),
+                               {trellis::WindowUrl::local("/index.html")});
 }
 
 DISPLAY_CHILD(close_last_window_child) {
-  auto context =
-      test::make_context({{"/index.html", "<!doctype html><script src=\"/app.js\"></script>"},
-                          {"/app.js", kReportOnLoad}},
-                         {}, {"report"});
+  auto context = test::make_context(test::script_page(kReportOnLoad), {}, {"report"});
   trellis::Builder builder;
   builder.command_handler([&](trellis::Invocation& call) {
     call.resolve(nullptr);
     gtk_window_close(call.window().gtk_window());
   });
-  builder.setup([](trellis::App& app) -> trellis::Status {
-    auto window =
-        trellis::WindowBuilder(app, "main", trellis::WindowUrl::local("index.html")).build();
-    if (!window) return window.error();
-    return {};
-  });
-  auto app = builder.build(std::move(context));
-  if (!app) return 1;
-  app.value().run([](trellis::App& app, trellis::RunEvent& event) {
-    if (event.kind() == trellis::RunEvent::Kind::ExitRequested) {
-      // The last window went: the window is gone, and the request has no code.
-      CHECK(!event.exit_code().has_value());
-      CHECK(!app.get_window("main").has_value());
-      if (test::failed()) std::_Exit(1);
-    }
-    if (event.kind() == trellis::RunEvent::Kind::Exit) std::fputs("loop ended\n", stderr);
-  });
+  return test::run_main_window(builder, std::move(context), {},
+                               [](trellis::App& app, trellis::RunEvent& event) {
+                                 if (event.kind() == trellis::RunEvent::Kind::ExitRequested) {
+                                   // The last window went: the window is gone, and the request has
+                                   // no code.
+                                   CHECK(!event.exit_code().has_value());
+                                   CHECK(!app.get_window("main").has_value());
+                                   if (test::failed()) std::_Exit(1);
+                                 }
+                                 if (event.kind() == trellis::RunEvent::Kind::Exit)
+                                   std::fputs("loop ended\n", stderr);
+                               });
 }
 
 DISPLAY_CASE(close_last_window) {

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "cpu_painting_without_gpu.h"
+#include "test_support/temp_folder.h"
 
 namespace trellis::gtk {
 namespace {
@@ -32,16 +33,14 @@ TEST(CpuPainting, OnlyWithoutAReachableGpuAndNeverOverTheUser) {
 }
 
 TEST(CpuPainting, RenderNodesAreFoundByName) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "dri-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path dri = pattern;
+  const test_support::TempFolder folder("dri");
+  const std::filesystem::path& dri = folder.path();
   EXPECT_FALSE(has_render_node(dri / "missing"));
   EXPECT_FALSE(has_render_node(dri));
   std::ofstream(dri / "card0").put('\n');
   EXPECT_FALSE(has_render_node(dri));
   std::ofstream(dri / "renderD128").put('\n');
   EXPECT_TRUE(has_render_node(dri));
-  std::filesystem::remove_all(dri);
 }
 
 }  // namespace

@@ -5,16 +5,18 @@
 #include <functional>
 #include <thread>
 
-namespace integration {
+namespace test_support {
 
 using namespace std::chrono_literals;
 
-// True as soon as the condition holds; false when the limit passes first.
-inline bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+// True as soon as the condition holds; false when the limit passes first. Between two looks the
+// thread sleeps `step`.
+inline bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit,
+                       std::chrono::milliseconds step = 50ms) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!condition()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(step);
   }
   return true;
 }
@@ -29,4 +31,4 @@ inline bool throughout(const std::function<bool()>& condition, std::chrono::mill
   return condition();
 }
 
-}  // namespace integration
+}  // namespace test_support
