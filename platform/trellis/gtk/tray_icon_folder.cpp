@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "gobject_ptr.h"
+#include "trellis/error_text.h"
 #include "window_icon.h"
 
 namespace trellis::gtk {
@@ -26,7 +27,7 @@ Result<std::filesystem::path> make_folder_in(const std::filesystem::path& parent
   std::string pattern = (parent / "trellis-tray-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     return Error{"cannot make a folder for the tray icon in " + parent.string() + ": " +
-                 std::strerror(errno)};
+                 trellis::error_text(errno)};
   }
   return std::filesystem::path(pattern);
 }
