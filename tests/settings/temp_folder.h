@@ -27,6 +27,7 @@ class TempFolder {
 };
 
 // Sets (or, with nullptr, unsets) one environment variable for the life of the object.
+// NOLINTBEGIN(concurrency-mt-unsafe): the settings tests run on one thread
 class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
@@ -44,6 +45,7 @@ class ScopedEnv {
   }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
+  // NOLINTEND(concurrency-mt-unsafe)
 
  private:
   std::string name_;

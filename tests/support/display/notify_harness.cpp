@@ -18,6 +18,7 @@ using nlohmann::json;
 
 void prepare_environment() {
   test_support::setup_environment();
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): set before the test starts any thread
   setenv("GSETTINGS_BACKEND", "memory", 1);
 }
 

@@ -27,6 +27,7 @@ const std::filesystem::path& scratch() {
 void setup_environment() {
   const auto& root = scratch();
   const bool child = std::getenv("TRELLIS_TEST_SCRATCH") != nullptr;
+  // NOLINTBEGIN(concurrency-mt-unsafe): set before the test starts any thread
   setenv("TRELLIS_TEST_SCRATCH", root.c_str(), 1);
   setenv("HOME", (root / "home").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
@@ -35,6 +36,7 @@ void setup_environment() {
   setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
   setenv("NO_AT_BRIDGE", "1", 1);
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+  // NOLINTEND(concurrency-mt-unsafe)
   for (const char* dir : {"home", "config", "data", "cache", "runtime"}) {
     std::filesystem::create_directories(root / dir);
   }

@@ -45,12 +45,14 @@ class OpenerTest : public ::testing::Test {
     fs::create_directories(bin_);
     fs::create_directories(records_);
     saved_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    // NOLINTBEGIN(concurrency-mt-unsafe): set around each case, while no other thread runs
     setenv("PATH", bin_.c_str(), 1);
     setenv("OPENER_RECORDS", records_.c_str(), 1);
   }
   void TearDown() override {
     setenv("PATH", saved_path_.c_str(), 1);
     unsetenv("OPENER_RECORDS");
+    // NOLINTEND(concurrency-mt-unsafe)
     fs::remove_all(root_);
   }
 
