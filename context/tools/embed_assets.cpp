@@ -24,6 +24,7 @@ namespace {
 
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "embed_assets: %s\n", message.c_str());
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): a build tool with one thread
   std::exit(1);
 }
 

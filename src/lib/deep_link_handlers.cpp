@@ -43,7 +43,8 @@ std::optional<whatwg::Url> in_app_target_or_drop(const whatwg::Url& server, std:
   return target;
 }
 
-void on_second_instance(trellis::App& app, std::vector<std::string> argv, std::string /*cwd*/) {
+void on_second_instance(trellis::App& app, const std::vector<std::string>& argv,
+                        const std::string& /*cwd*/) {
   if (const auto* deep_link = app.try_state<trellis::DeepLink>()) deep_link->handle_cli(argv);
   show_main_window(app);
 }

@@ -20,6 +20,7 @@ void open_path_in_app(const trellis::App& app, std::string path);
 // in_app_target; when there is none, the link is dropped with one line on standard error.
 std::optional<whatwg::Url> in_app_target_or_drop(const whatwg::Url& server, std::string_view path);
 // The single-instance callback, on the facility's own thread: the link first, then the window.
-void on_second_instance(trellis::App& app, std::vector<std::string> argv, std::string cwd);
+void on_second_instance(trellis::App& app, const std::vector<std::string>& argv,
+                        const std::string& cwd);
 
 }  // namespace quenlodar

@@ -12,6 +12,7 @@
 #include "lib/window_handlers.h"
 #include "trellis/app.h"
 #include "trellis/deep_link.h"
+#include "trellis/error_text.h"
 #include "trellis/fatal.h"
 #include "trellis/notification.h"
 #include "trellis/plugins/opener_plugin.h"
@@ -21,7 +22,7 @@
 namespace quenlodar {
 namespace {
 
-constexpr std::size_t kContextStackSize = 8 * 1024 * 1024;
+constexpr std::size_t kContextStackSize = std::size_t{8} * 1024 * 1024;
 // Names the thread that builds the generated application context (at most 15 bytes).
 constexpr char kContextThreadName[] = "gen-app-context";
 
@@ -47,7 +48,8 @@ trellis::AppContext build_context_on_thread() {
   const int error = pthread_create(&thread, &attr, build_context, &start);
   pthread_attr_destroy(&attr);
   if (error != 0)
-    trellis::fatal(std::string("unable to create thread with 8MiB stack: ") + std::strerror(error));
+    trellis::fatal(std::string("unable to create thread with 8MiB stack: ") +
+                   trellis::error_text(error));
   pthread_join(thread, nullptr);
   return std::move(*start.context);
 }

@@ -26,7 +26,8 @@ std::string sign_in_user_agent(const trellis::App& app) {
   return "quenlodar-desktop/" + app.package_info().package_version.to_string();
 }
 
-void desktop_sign_in(trellis::App app, whatwg::Url server, whatwg::Url sign_in) {
+void desktop_sign_in(const trellis::App& app, const whatwg::Url& server,
+                     const whatwg::Url& sign_in) {
   if (auto probe = sign_in_probe_url(server);
       probe && answers_with_redirect(*probe, sign_in_user_agent(app))) {
     (void)app.state<trellis::Opener>().open_url(sign_in_handoff_url(*probe, sign_in));

@@ -9,7 +9,8 @@ namespace quenlodar {
 // The body of one sign-in thread: asks the server whether it offers the desktop sign-in. A redirect
 // sends the system browser to the server's desktop sign-in address; anything else lets the sign-in
 // address load once in the window.
-void desktop_sign_in(trellis::App app, whatwg::Url server, whatwg::Url sign_in);
+void desktop_sign_in(const trellis::App& app, const whatwg::Url& server,
+                     const whatwg::Url& sign_in);
 
 // The user-agent of the probe: "quenlodar-desktop/" and the program's version.
 std::string sign_in_user_agent(const trellis::App& app);

@@ -25,7 +25,7 @@ std::vector<std::uint8_t> reference_rgba(const std::string& path, int& width, in
   std::vector<std::uint8_t> rgba;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const guint8* p = pixels + y * stride + x * channels;
+      const guint8* p = pixels + std::ptrdiff_t{y} * stride + std::ptrdiff_t{x} * channels;
       rgba.insert(rgba.end(), {p[0], p[1], p[2], channels == 4 ? p[3] : guint8{255}});
     }
   }

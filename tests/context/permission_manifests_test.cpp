@@ -74,7 +74,7 @@ TEST_F(PermissionManifests, KeysEntriesAndDefaultSetsCount) {
 TEST_F(PermissionManifests, EveryOtherEntryFollowsTheCommandRule) {
   for (const auto& [key, manifest] : manifests) {
     for (const auto& [id, entry] : manifest.entries) {
-      SCOPED_TRACE(key + " " + id);
+      SCOPED_TRACE(::testing::Message() << key << " " << id);
       EXPECT_EQ(entry.permission_id, id);
       EXPECT_FALSE(entry.description);
       EXPECT_FALSE(entry.platforms);

@@ -89,7 +89,7 @@ TEST_F(CommandGrants, NoneWhileTheSignInFallBackLoadsTheLinkInTheWindow) {
                 page(server_page(hammering("location = '" + server.origin() + "/';"))));
   start();
   ASSERT_TRUE(server.wait_for(kSignInPath, kStartLimit * 2, kRounds));
-  ASSERT_TRUE(server.wait_for("/hammering", kActionLimit, 2 * kRounds));
+  ASSERT_TRUE(server.wait_for("/hammering", kActionLimit, 2 * std::size_t{kRounds}));
   expect_nothing_allowed();
 }
 

@@ -113,6 +113,7 @@ TEST_F(DeepLinks, TwentySecondStartsAtOnceAllEndAndTheFirstKeepsWorking) {
                                                        {"quenlodar://a", "quenlodar://b"},
                                                        {"mailto:someone@example.com"}};
   std::vector<Program*> starts;
+  starts.reserve(20);
   for (int i = 0; i < 20; ++i) starts.push_back(&start(mixed[i % mixed.size()]));
   for (Program* second : starts) {
     const auto ended = second->wait(kStartLimit);

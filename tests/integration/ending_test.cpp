@@ -63,7 +63,8 @@ class Ending : public IntegrationTest {
     for (const auto& entry : environment()) {
       if (!replaced.contains(entry.substr(0, entry.find('=')))) env.push_back(entry);
     }
-    for (const auto& [name, value] : replaced) env.push_back(name + "=" + value);
+    for (const auto& [name, value] : replaced)
+      env.push_back(std::string(name).append("=").append(value));
     own_.push_back(std::make_unique<Program>(std::vector<std::string>{}, env, sandbox.root(),
                                              "own-" + std::to_string(own_.size())));
     return *own_.back();

@@ -120,8 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
                     [](auto& dir, auto&) { folder(dir / ".window-state.json"); }),
         with_server("WindowStateOver64KiB",
                     [](auto& dir, auto&) {
-                      write_file(dir / ".window-state.json",
-                                 window_state(1000, 700, 0, 0) + std::string(64 * 1024, ' '));
+                      write_file(
+                          dir / ".window-state.json",
+                          window_state(1000, 700, 0, 0) + std::string(std::size_t{64} * 1024, ' '));
                     }),
         with_server(
             "WindowStateHugeSize",

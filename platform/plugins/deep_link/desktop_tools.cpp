@@ -9,6 +9,9 @@
 #include <cstring>
 #include <utility>
 
+#include "trellis/error_text.h"
+#include "trellis/fatal.h"
+
 extern char** environ;
 
 namespace trellis::deep_link {
@@ -35,6 +38,7 @@ struct SpawnSettings {
 // posix_spawn, unlike a fork of this large process, costs the same whatever the process's size.
 Result<pid_t> spawn(const std::vector<std::string>& argv) {
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   SpawnSettings settings;
@@ -51,7 +55,7 @@ Result<pid_t> spawn(const std::vector<std::string>& argv) {
   pid_t pid = 0;
   const int error = posix_spawn(&pid, args.front(), &settings.actions, &settings.attributes,
                                 args.data(), environ);
-  if (error != 0) return Error{argv.front() + ": " + std::strerror(error)};
+  if (error != 0) return Error{argv.front() + ": " + trellis::error_text(error)};
   return pid;
 }
 
@@ -101,12 +105,14 @@ Status DesktopTools::start_next_locked() {
 }
 
 void DesktopTools::on_child_exited(GPid pid, gint /*status*/, gpointer data) noexcept {
-  DesktopTools& self = **static_cast<std::shared_ptr<DesktopTools>*>(data);
-  std::lock_guard lock(self.mutex_);
-  if (self.running_ != pid) return;  // wait() has taken this run over
-  self.running_ = 0;
-  self.watch_.reset();
-  (void)self.start_next_locked();
+  trellis::guard("desktop tool exit", [&] {
+    DesktopTools& self = **static_cast<std::shared_ptr<DesktopTools>*>(data);
+    std::lock_guard lock(self.mutex_);
+    if (self.running_ != pid) return;  // wait() has taken this run over
+    self.running_ = 0;
+    self.watch_.reset();
+    (void)self.start_next_locked();
+  });
 }
 
 void DesktopTools::wait() {

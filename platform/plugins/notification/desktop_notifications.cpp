@@ -71,7 +71,7 @@ void DesktopNotifications::drop_connection() {
 
 void DesktopNotifications::notify(const std::string& app_name, const Content& content,
                                   IdCallback done) {
-  when_ready([self = shared_from_this(), app_name, content,
+  when_ready([self = shared_from_this(), app_name, content = content,
               done = std::move(done)](const Ready& ready) mutable {
     if (ready.connection == nullptr) {
       done(Error{"Couldn't show the notification: the session bus cannot be reached (" +

@@ -13,7 +13,7 @@
 namespace trellis::notification {
 
 // A desktop shows a few lines of a notification; far longer texts only risk the bus connection.
-inline constexpr std::size_t kMaxTextBytes = 64 * 1024;
+inline constexpr std::size_t kMaxTextBytes = std::size_t{64} * 1024;
 // Notifications remembered as shown; the oldest are forgotten first. Some servers never report a
 // notification closed.
 inline constexpr std::size_t kMaxActive = 200;

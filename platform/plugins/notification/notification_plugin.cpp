@@ -136,7 +136,7 @@ class NotificationPlugin : public Plugin {
     for (const auto& sent : desktop_->active()) {
       list.push_back(notification::active_entry(sent.id, sent.content));
     }
-    call.resolve(std::move(list));
+    call.resolve(list);
   }
 
   std::string app_name_;

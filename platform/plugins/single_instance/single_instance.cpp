@@ -247,6 +247,7 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(std::string_view app_ident
     if (result == HandOver::Delivered) {
       service->shut_down();
       service.reset();
+      // NOLINTNEXTLINE(concurrency-mt-unsafe): a second start ends here, on its main thread
       std::exit(0);
     }
     if (result == HandOver::TimedOut) {
@@ -254,6 +255,7 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(std::string_view app_ident
       std::fprintf(stderr,
                    "single instance: the running instance (%s) did not answer within %d seconds\n",
                    service->name.c_str(), kHandOverTimeoutMs / 1000);
+      // NOLINTNEXTLINE(concurrency-mt-unsafe): a second start ends here, on its main thread
       std::exit(1);
     }
     if (result == HandOver::Failed) break;

@@ -27,7 +27,7 @@ using SavedWindows = std::map<std::string, SavedWindow>;
 SavedWindows parse_saved_windows(std::string_view text);
 
 // The file is a few hundred bytes; one larger than this is damaged.
-inline constexpr std::size_t kMaxFileSize = 64 * 1024;
+inline constexpr std::size_t kMaxFileSize = std::size_t{64} * 1024;
 
 // The windows of the file at `path`; nothing when it is missing, damaged, larger than
 // kMaxFileSize or not a regular file (a FIFO, a device, a folder).

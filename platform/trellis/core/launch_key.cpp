@@ -1,5 +1,6 @@
 #include "trellis/launch_key.h"
 
+#include "trellis/error_text.h"
 #include "trellis/fatal.h"
 
 #include <sys/random.h>
@@ -18,8 +19,7 @@ constexpr char kZ85Alphabet[] =
 static_assert(sizeof(kZ85Alphabet) == 86);
 
 [[noreturn]] void random_source_failed(int error) {
-  fatal(std::string("failed to read the launch key from the random source: ") +
-        std::strerror(error));
+  fatal(std::string("failed to read the launch key from the random source: ") + error_text(error));
 }
 
 }  // namespace

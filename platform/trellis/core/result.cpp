@@ -1,14 +1,11 @@
 #include "trellis/result.h"
 
-#include <cstring>
+#include "trellis/error_text.h"
 
 namespace trellis {
 
 Error Error::from_errno(int code) {
-  char buffer[256];
-  // The GNU strerror_r answers a pointer that need not be `buffer`.
-  const char* message = strerror_r(code, buffer, sizeof buffer);
-  return {message, code};
+  return {error_text(code), code};
 }
 
 std::string Error::text() const {

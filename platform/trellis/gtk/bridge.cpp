@@ -26,7 +26,7 @@ struct ReplyChannel {
 };
 
 Responder::Deliver deliver_to(std::shared_ptr<ReplyChannel> channel) {
-  return [channel = std::move(channel)](bool ok, std::string text) {
+  return [channel = std::move(channel)](bool ok, const std::string& text) {
     run_on_main([channel, answer = ok ? answer_value(text) : answer_error(text)] {
       glib::Owned<JSCValue> value(jsc_value_new_from_json(channel->context.get(), answer.c_str()));
       webkit_script_message_reply_return_value(channel->reply.get(), value.get());
@@ -56,7 +56,7 @@ void warm_up_call_reading() {
   post_to_main_when_idle([] { glib::Owned<JSCContext> context(jsc_context_new()); });
 }
 
-void handle_bridge_call(App app, const Window& caller, JSCValue* message,
+void handle_bridge_call(const App& app, const Window& caller, JSCValue* message,
                         WebKitScriptMessageReply* reply) {
   AppCore& core = app.core();
   auto channel = make_main_thread_owned(new ReplyChannel{

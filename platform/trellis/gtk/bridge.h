@@ -15,7 +15,7 @@ inline constexpr const char* kBridgeHandlerName = "trellis";
 // and the page that sent the call, then hands it to the plugin it names or to the program's
 // command handler.
 // Every call gets exactly one answer through `reply`.
-void handle_bridge_call(App app, const Window& caller, JSCValue* message,
+void handle_bridge_call(const App& app, const Window& caller, JSCValue* message,
                         WebKitScriptMessageReply* reply);
 
 // Readies the script engine that reads calls in this process, once the main loop is idle: the

@@ -33,6 +33,7 @@ void prefer_cpu_painting_without_gpu() {
                               access("/sys/module/nvidia", F_OK) == 0)) {
     return;
   }
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): before GTK starts, while no other thread runs
   setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
 }
 

@@ -45,6 +45,7 @@ void end_on_signals(const App& app) {
 [[noreturn]] void exit_process(int code) {
   std::fflush(stdout);
   std::fflush(stderr);
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): the program's one way out, taken once
   std::exit(code);
 }
 

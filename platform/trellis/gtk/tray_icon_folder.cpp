@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "trellis/error_text.h"
 #include "trellis/glib_holders.h"
 #include "window_icon.h"
 
@@ -26,7 +27,7 @@ Result<std::filesystem::path> make_folder_in(const std::filesystem::path& parent
   std::string pattern = (parent / "trellis-tray-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     return Error{"cannot make a folder for the tray icon in " + parent.string() + ": " +
-                 std::strerror(errno)};
+                 trellis::error_text(errno)};
   }
   return std::filesystem::path(pattern);
 }

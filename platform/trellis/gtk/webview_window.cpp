@@ -45,7 +45,7 @@ NavigationCause cause_of(WebKitNavigationAction* action) {
 
 }  // namespace
 
-WebviewWindow::WebviewWindow(std::shared_ptr<AppCore> core, WindowBuilder::Options options)
+WebviewWindow::WebviewWindow(const std::shared_ptr<AppCore>& core, WindowBuilder::Options options)
     : core_(core), label_(options.label), options_(std::move(options)) {}
 
 WebviewWindow::~WebviewWindow() {

@@ -47,7 +47,7 @@ class WebviewWindow : public std::enable_shared_from_this<WebviewWindow> {
   void close();
 
  private:
-  WebviewWindow(std::shared_ptr<AppCore> core, WindowBuilder::Options options);
+  WebviewWindow(const std::shared_ptr<AppCore>& core, WindowBuilder::Options options);
   Status build(const whatwg::Url& start);
   glib::Owned<WebKitUserContentManager> make_content_manager(const App& app);
   void connect_signals();

@@ -67,8 +67,8 @@ class PatternParser {
     }
   }
   std::optional<Failure> maybe_add_part_from_pending_fixed_value();
-  std::optional<Failure> add_part(std::string prefix, const Token* name,
-                                  const Token* regexp_or_wildcard, std::string suffix,
+  std::optional<Failure> add_part(const std::string& prefix, const Token* name,
+                                  const Token* regexp_or_wildcard, const std::string& suffix,
                                   const Token* modifier);
   bool is_duplicate_name(std::string_view name) const {
     return std::any_of(parts_.begin(), parts_.end(),
@@ -94,8 +94,9 @@ std::optional<Failure> PatternParser::maybe_add_part_from_pending_fixed_value() 
   return std::nullopt;
 }
 
-std::optional<Failure> PatternParser::add_part(std::string prefix, const Token* name_token,
-                                               const Token* regexp_or_wildcard, std::string suffix,
+std::optional<Failure> PatternParser::add_part(const std::string& prefix, const Token* name_token,
+                                               const Token* regexp_or_wildcard,
+                                               const std::string& suffix,
                                                const Token* modifier_token) {
   PartModifier modifier = PartModifier::None;
   if (modifier_token != nullptr) {
@@ -169,7 +170,7 @@ Expected<std::vector<Part>> PatternParser::run() {
       }
       if (auto failure = maybe_add_part_from_pending_fixed_value()) return std::move(*failure);
       const Token* modifier = try_consume_modifier();
-      if (auto failure = add_part(std::move(prefix), name_token, regexp_or_wildcard, "", modifier))
+      if (auto failure = add_part(prefix, name_token, regexp_or_wildcard, "", modifier))
         return std::move(*failure);
       continue;
     }
@@ -186,8 +187,7 @@ Expected<std::vector<Part>> PatternParser::run() {
       std::string suffix = consume_text();
       if (try_consume(TokenType::Close) == nullptr) return Failure{"a \"{\" group is not closed"};
       const Token* modifier = try_consume_modifier();
-      if (auto failure = add_part(std::move(prefix), name_token, regexp_or_wildcard,
-                                  std::move(suffix), modifier))
+      if (auto failure = add_part(prefix, name_token, regexp_or_wildcard, suffix, modifier))
         return std::move(*failure);
       continue;
     }

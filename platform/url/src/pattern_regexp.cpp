@@ -34,19 +34,25 @@ RegexpAndNames generate_regexp_and_names(const std::vector<Part>& parts,
     const bool repeated =
         part.modifier == PartModifier::ZeroOrMore || part.modifier == PartModifier::OneOrMore;
     if (part.prefix.empty() && part.suffix.empty()) {
-      regexp += repeated ? "((?:" + value + ")" + modifier + ")" : "(" + value + ")" + modifier;
+      if (repeated) {
+        regexp.append("((?:").append(value).append(")").append(modifier).append(")");
+      } else {
+        regexp.append("(").append(value).append(")").append(modifier);
+      }
       continue;
     }
     const std::string prefix = escape_regexp_string(part.prefix);
     const std::string suffix = escape_regexp_string(part.suffix);
     if (!repeated) {
-      regexp += "(?:" + prefix + "(" + value + ")" + suffix + ")" + modifier;
+      regexp.append("(?:").append(prefix).append("(").append(value).append(")");
+      regexp.append(suffix).append(")").append(modifier);
       continue;
     }
     // A repeated group with a prefix or suffix captures all repetitions, each with its own
     // prefix and suffix except the first prefix and the last suffix.
-    regexp += "(?:" + prefix + "((?:" + value + ")(?:" + suffix + prefix + "(?:" + value + "))*)" +
-              suffix + ")";
+    regexp.append("(?:").append(prefix).append("((?:").append(value).append(")(?:");
+    regexp.append(suffix).append(prefix).append("(?:").append(value).append("))*)");
+    regexp.append(suffix).append(")");
     if (part.modifier == PartModifier::ZeroOrMore) regexp += "?";
   }
   regexp += "$";

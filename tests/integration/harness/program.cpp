@@ -22,6 +22,7 @@ void die_with_test(gpointer) {
 
 std::vector<gchar*> c_strings(const std::vector<std::string>& texts) {
   std::vector<gchar*> pointers;
+  pointers.reserve(texts.size() + 1);
   for (const auto& text : texts) pointers.push_back(const_cast<gchar*>(text.c_str()));
   pointers.push_back(nullptr);
   return pointers;

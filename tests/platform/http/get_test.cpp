@@ -28,6 +28,7 @@ using namespace std::chrono_literals;
 using http_test::LocalServer;
 
 // Sets (or unsets, with nullopt) environment variables for one scope.
+// NOLINTBEGIN(concurrency-mt-unsafe): the servers' threads never read the environment
 class ScopedEnv {
  public:
   ScopedEnv(std::initializer_list<std::pair<std::string, std::optional<std::string>>> values) {
@@ -54,11 +55,12 @@ class ScopedEnv {
  private:
   std::map<std::string, std::optional<std::string>> saved_;
 };
+// NOLINTEND(concurrency-mt-unsafe)
 
 // Records the head of every request and answers each with a fixed text.
 struct RecordingServer {
   explicit RecordingServer(std::string response = "HTTP/1.1 204 No Content\r\n\r\n")
-      : server([this, response](int fd) {
+      : server([this, response = std::move(response)](int fd) {
           std::string head = http_test::read_request_head(fd);
           {
             std::lock_guard lock(mutex);

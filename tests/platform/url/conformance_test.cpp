@@ -115,7 +115,8 @@ std::string check_url_case(const json& test) {
     if (!test.contains(name)) continue;
     const std::string expected = test[name].get<std::string>();
     if (actual != expected)
-      problem += std::string(name) + " is <" + actual + "> not <" + expected + ">; ";
+      problem.append(name).append(" is <").append(actual).append("> not <").append(expected).append(
+          ">; ");
   }
   return problem;
 }

@@ -243,7 +243,8 @@ std::string check_case(const json& test) {
                                      : default_pattern_string(test, component);
     const std::string actual = pattern_string(*compiled, component);
     if (actual != expected) {
-      problem += std::string(component) + " pattern <" + actual + "> not <" + expected + ">; ";
+      problem.append(component).append(" pattern <").append(actual).append("> not <");
+      problem.append(expected).append(">; ");
     }
   }
   if (!test.contains("inputs") && !test.contains("expected_match")) return problem;

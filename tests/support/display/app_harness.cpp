@@ -78,6 +78,7 @@ ChildResult run_child(const std::string& case_name, const std::vector<std::strin
       program.empty() ? std::filesystem::read_symlink("/proc/self/exe").string() : program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> c_argv;
+  c_argv.reserve(argv.size() + 1);
   for (auto& arg : argv) c_argv.push_back(arg.data());
   c_argv.push_back(nullptr);
 

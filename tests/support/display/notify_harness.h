@@ -33,6 +33,7 @@ void finish(const trellis::App& app);
 
 // ---- calling a plugin directly ------------------------------------------------------------
 
+// NOLINTNEXTLINE(bugprone-exception-escape): its implicit members only move and free JSON values
 struct Answer {
   bool handled = false;  // the plugin took the command
   bool answered = false;

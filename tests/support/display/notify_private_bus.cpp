@@ -19,6 +19,7 @@ std::string start_private_bus() {
   static int started = 0;
   bus =
       std::make_unique<test_support::PrivateBus>(scratch() / ("bus-" + std::to_string(++started)));
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): no other thread reads the environment meanwhile
   setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().c_str(), 1);
   return bus->address();
 }
@@ -29,6 +30,7 @@ void stop_private_bus() {
 
 void point_at_missing_bus() {
   const std::string address = "unix:path=" + (scratch() / "no-bus-here").string();
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): no other thread reads the environment meanwhile
   setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
 }
 

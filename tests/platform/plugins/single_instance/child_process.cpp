@@ -35,12 +35,16 @@ pid_t start(const Launch& launch) {
     }
   }
   std::vector<std::string> env_texts;
-  for (const auto& [name, value] : env) env_texts.push_back(name + "=" + value);
+  env_texts.reserve(env.size());
+  for (const auto& [name, value] : env)
+    env_texts.push_back(std::string(name).append("=").append(value));
   std::vector<char*> envp;
+  envp.reserve(env_texts.size() + 1);
   for (auto& text : env_texts) envp.push_back(text.data());
   envp.push_back(nullptr);
   std::vector<std::string> argv_texts = launch.argv;
   std::vector<char*> argv;
+  argv.reserve(argv_texts.size() + 1);
   for (auto& text : argv_texts) argv.push_back(text.data());
   argv.push_back(nullptr);
 

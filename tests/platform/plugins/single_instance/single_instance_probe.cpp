@@ -49,8 +49,8 @@ int serve(const std::string& app_id, const std::string& log, const std::string& 
   std::condition_variable released_wanted;
   int deliveries = 0;
 
-  auto instance =
-      trellis::SingleInstance::claim(app_id, [&](std::vector<std::string> argv, std::string cwd) {
+  auto instance = trellis::SingleInstance::claim(
+      app_id, [&](const std::vector<std::string>& argv, const std::string& cwd) {
         std::string line = std::this_thread::get_id() == main_thread ? "main=1" : "main=0";
         line += '\x1f' + cwd;
         for (const auto& argument : argv) line += '\x1f' + argument;

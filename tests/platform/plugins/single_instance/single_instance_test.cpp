@@ -61,7 +61,7 @@ class SingleInstanceTest : public ::testing::Test {
 
   // Starts the first instance and waits until it owns the name.
   pid_t serve(int release_after = 0,
-              std::optional<std::map<std::string, std::optional<std::string>>> env = {}) {
+              const std::optional<std::map<std::string, std::optional<std::string>>>& env = {}) {
     std::vector<std::string> argv = {PROBE, kAppId, "serve", log_file(), ready_file()};
     if (release_after > 0) argv.push_back(std::to_string(release_after));
     const pid_t pid = si_test::start({argv, env.value_or(bus_env()), "", dir_ + "/serve.out"});
@@ -124,6 +124,7 @@ TEST_F(SingleInstanceTest, ASecondStartHandsItsCommandLineToTheFirstAndExits) {
 TEST_F(SingleInstanceTest, TwentyStartsAtOnceAllExitAndAreAllDelivered) {
   const pid_t first = serve();
   std::vector<pid_t> seconds;
+  seconds.reserve(20);
   for (int i = 0; i < 20; ++i) {
     seconds.push_back(si_test::start(
         claim_launch({"arg-" + std::to_string(i)}, dir_ + "/second-" + std::to_string(i))));

@@ -93,7 +93,7 @@ TEST(NotificationPlugin, CommandsReachTheNotificationServer) {
 
   // The desktop closes one: it leaves the active list.
   server.dismiss(a);
-  EXPECT_TRUE(notify_test::spin_until([&] {
+  EXPECT_TRUE(notify_test::spin_until([&, plugin = plugin, &window = window] {
     auto ids = active_ids(*plugin, window);
     return std::find(ids.begin(), ids.end(), a) == ids.end();
   }));
@@ -184,7 +184,7 @@ TEST(NotificationFaults, AHugeBodyIsCutAndTheProgramLivesOn) {
   Answer answer = call(*plugin, window, "notify", {{"title", "Big"}, {"body", huge}});
   EXPECT_TRUE(answer.ok) << answer.value.dump().substr(0, 200);
   ASSERT_EQ(server.notified().size(), 1u);
-  EXPECT_EQ(server.notified()[0].body, std::string(64 * 1024, 'x'));
+  EXPECT_EQ(server.notified()[0].body, std::string(std::size_t{64} * 1024, 'x'));
 
   Answer next = call(*plugin, window, "notify", {{"title", "Still here"}});
   EXPECT_TRUE(next.ok) << next.value;
@@ -207,7 +207,7 @@ TEST(NotificationFaults, ManyNotificationsKeepMemoryBounded) {
   call(*plugin, window, "notify", {{"title", "warm up"}});
 
   const std::size_t before = resident_bytes();
-  const std::string body(10 * 1000, 'b');
+  const std::string body(std::size_t{10} * 1000, 'b');
   int shown = 0;
   int refused = 0;
   for (int i = 0; i < 3000; ++i) {

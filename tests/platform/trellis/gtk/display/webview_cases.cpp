@@ -140,7 +140,7 @@ DISPLAY_CASE(close_prevented) {
   trellis::Builder builder;
   builder.command_handler([&](trellis::Invocation& call) {
     call.resolve(nullptr);
-    trellis::App app = call.app();
+    const trellis::App& app = call.app();
     auto window = app.get_window("main");
     CHECK(window && window->is_visible());
     gtk_window_close(window->gtk_window());
@@ -177,7 +177,7 @@ DISPLAY_CASE(current_url_thread) {
   trellis::Builder builder;
   builder.command_handler([&](trellis::Invocation& call) {
     call.resolve(nullptr);
-    trellis::App app = call.app();
+    const trellis::App& app = call.app();
     std::thread([app] {
       auto window = app.get_window("main");
       CHECK(window.has_value());
