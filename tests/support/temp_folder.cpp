@@ -20,6 +20,7 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+// NOLINTBEGIN(concurrency-mt-unsafe): the cases that change the environment run on one thread
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
   if (const char* old = std::getenv(name)) old_ = old;
   if (value != nullptr) {
@@ -36,5 +37,6 @@ ScopedEnv::~ScopedEnv() {
     unsetenv(name_.c_str());
   }
 }
+// NOLINTEND(concurrency-mt-unsafe)
 
 }  // namespace test_support

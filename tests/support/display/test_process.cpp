@@ -36,6 +36,7 @@ const std::filesystem::path& scratch() {
 }
 
 void setup_environment() {
+  // NOLINTBEGIN(concurrency-mt-unsafe): set before the test starts any thread
   setenv(kInheritedHome, scratch().c_str(), 1);
   for (const auto& entry : home().environment()) {
     const auto equals = entry.find('=');
@@ -44,6 +45,7 @@ void setup_environment() {
   setenv("NO_AT_BRIDGE", "1", 1);
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
   setenv("GSETTINGS_BACKEND", "memory", 1);
+  // NOLINTEND(concurrency-mt-unsafe)
 }
 
 bool register_child_case(const std::string& name, ChildBody body) {
