@@ -42,15 +42,14 @@ class Ending : public IntegrationTest {
     return saved.is_object() && saved.contains("main");
   }
 
-  // The tray item of a run once its menu is there; `previous` is the bus name of an earlier run's.
-  std::optional<TrayItem> menu_of_new_run(const std::string& previous = {}) const {
+  // The tray item of the run once its menu is there.
+  std::optional<TrayItem> menu_of(const Program& program) const {
     std::optional<TrayItem> item;
     eventually(
         [&] {
-          auto latest = tray.wait_for_item(0ms);
-          if (!latest || latest->bus_name == previous) return false;
-          if (tray.menu_labels(*latest).size() < 3) return false;
-          item = latest;
+          auto own = tray.wait_for_item(0ms, program.pid());
+          if (!own || tray.menu_labels(*own).size() < 3) return false;
+          item = own;
           return true;
         },
         kStartLimit);
@@ -115,14 +114,12 @@ class HandOvers {
 
 TEST_F(Ending, QuitWhileLinksAreHandedOverEndsEveryRunWithTheWindowStateSaved) {
   HandOvers hand_overs(bus.address());
-  std::string previous;
   for (int run = 0; run < 50; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     std::filesystem::remove(state_file());
     auto& program = start();
-    const auto item = menu_of_new_run(previous);
+    const auto item = menu_of(program);
     ASSERT_TRUE(item);
-    previous = item->bus_name;
 
     hand_overs.send(200);
     std::this_thread::sleep_for(std::chrono::milliseconds(10 * (run % 6)));
@@ -137,7 +134,7 @@ TEST_P(EndingBySignal, IsAQuitWithTheWindowStateSavedAndTheTrayFolderRemoved) {
   const auto runtime = sandbox.root() / "runtime";
   auto& program = start();
   ASSERT_TRUE(main_window(program));
-  ASSERT_TRUE(menu_of_new_run());
+  ASSERT_TRUE(menu_of(program));
   ASSERT_EQ(tray_folders(runtime).size(), 1u);
 
   ASSERT_EQ(kill(program.pid(), GetParam()), 0);
@@ -160,14 +157,12 @@ TEST_F(Ending, AnUnusableRuntimeFolderMovesTheTrayImageToTheTemporaryFolder) {
   write_file(sandbox.root() / "a-file", "");
   const std::vector<std::string> runtime_folders = {(sandbox.root() / "missing").string(),
                                                     (sandbox.root() / "a-file" / "sub").string()};
-  std::string previous;
   for (const auto& runtime : runtime_folders) {
     SCOPED_TRACE(runtime);
     auto& program = start_with({{"XDG_RUNTIME_DIR", runtime}, {"TMPDIR", tmp.string()}});
     ASSERT_TRUE(main_window(program)) << program.error_output();
-    const auto item = menu_of_new_run(previous);
+    const auto item = menu_of(program);
     ASSERT_TRUE(item);
-    previous = item->bus_name;
     const auto folders = tray_folders(tmp);
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_FALSE(std::filesystem::is_empty(folders[0]));
@@ -179,7 +174,7 @@ TEST_F(Ending, AnUnusableRuntimeFolderMovesTheTrayImageToTheTemporaryFolder) {
   auto& program = start_with(
       {{"XDG_RUNTIME_DIR", runtime_folders[0]}, {"TMPDIR", (sandbox.root() / "a-file").string()}});
   ASSERT_TRUE(main_window(program)) << program.error_output();
-  const auto item = menu_of_new_run(previous);
+  const auto item = menu_of(program);
   ASSERT_TRUE(item);
   EXPECT_TRUE(program.running());
   quit_and_expect_status_zero(program, *item);

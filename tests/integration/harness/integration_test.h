@@ -40,7 +40,10 @@ class IntegrationTest : public ::testing::Test {
   std::optional<Window> main_window(Program& program);
   // Waits until the start page has handed the window to the server's "/".
   bool wait_for_server_page() const { return server.wait_for("/", kStartLimit); }
-  std::optional<TrayItem> tray_item() const { return tray.wait_for_item(kStartLimit); }
+  // The tray item of the run started last.
+  std::optional<TrayItem> tray_item() const {
+    return tray.wait_for_item(kStartLimit, programs_.back()->pid());
+  }
   // Starts the program, waits until its window shows the server's "/", then closes the window as a
   // person would and waits until it is hidden. Fails fatally on the way: call it under
   // ASSERT_NO_FATAL_FAILURE.

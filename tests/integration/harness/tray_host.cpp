@@ -123,16 +123,39 @@ GVariant* TrayHost::on_get_property(GDBusConnection*, const char*, const char*, 
   return g_variant_builder_end(&names);
 }
 
-std::optional<TrayItem> TrayHost::wait_for_item(std::chrono::milliseconds limit) const {
+std::optional<TrayItem> TrayHost::wait_for_item(std::chrono::milliseconds limit,
+                                                pid_t owner) const {
   std::optional<TrayItem> item;
   eventually(
       [&] {
-        std::lock_guard lock(mutex_);
-        if (!items_.empty()) item = items_.back();
+        std::vector<TrayItem> items;
+        {
+          std::lock_guard lock(mutex_);
+          items = items_;
+        }
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+          if (process_of(it->bus_name) == owner) {
+            item = *it;
+            break;
+          }
+        }
         return item.has_value();
       },
       limit);
   return item;
+}
+
+std::optional<pid_t> TrayHost::process_of(const std::string& bus_name) const {
+  GError* raw = nullptr;
+  const GVariantPtr reply(g_dbus_connection_call_sync(
+      connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+      "GetConnectionUnixProcessID", g_variant_new("(s)", bus_name.c_str()), G_VARIANT_TYPE("(u)"),
+      G_DBUS_CALL_FLAGS_NONE, kDbusCallTimeoutMs, nullptr, &raw));
+  const GErrorPtr error(raw);  // the name has no owner any more: its run has ended
+  if (!reply) return std::nullopt;
+  guint32 pid = 0;
+  g_variant_get(reply.get(), "(u)", &pid);
+  return static_cast<pid_t>(pid);
 }
 
 std::optional<std::string> TrayHost::menu_path(const TrayItem& item) const {

@@ -3,6 +3,7 @@
 // registrations of tray items, and a host that reads an item's menu and clicks its entries.
 
 #include <gio/gio.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <mutex>
@@ -26,7 +27,9 @@ class TrayHost {
   TrayHost(const TrayHost&) = delete;
   TrayHost& operator=(const TrayHost&) = delete;
 
-  std::optional<TrayItem> wait_for_item(std::chrono::milliseconds limit) const;
+  // The newest item that the process `owner` registered. An earlier run's item stays listed after
+  // that run ends, so a later run's caller names its own process.
+  std::optional<TrayItem> wait_for_item(std::chrono::milliseconds limit, pid_t owner) const;
   // The labels of the item's menu entries, in order (separators have none and are left out).
   std::vector<std::string> menu_labels(const TrayItem& item) const;
   // Sends "clicked" to the menu entry with this label; false when there is none.
@@ -38,6 +41,7 @@ class TrayHost {
                              GDBusMethodInvocation* invocation, gpointer self);
   static GVariant* on_get_property(GDBusConnection*, const char*, const char*, const char*,
                                    const char* property, GError**, gpointer self);
+  std::optional<pid_t> process_of(const std::string& bus_name) const;
   std::optional<std::string> menu_path(const TrayItem& item) const;
   GVariant* layout(const TrayItem& item, const std::string& menu) const;
   // The id and label of each labelled entry of the menu, depth first.
