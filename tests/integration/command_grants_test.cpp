@@ -57,7 +57,8 @@ TEST_F(CommandGrants, NoneWhileChangeServerOpensTheStartPageAndOpenServerLeavesI
         << "round " << round << ", " << server.count("/allowed") << " calls allowed, settings "
         << read_file(sandbox.app_config() / "settings.json");
     const auto item = tray_item();
-    ASSERT_TRUE(item);
+    ASSERT_TRUE(item) << "round " << round
+                      << ": no tray item; the run wrote: " << program.error_output();
     ASSERT_TRUE(tray.click(*item, "Change Server\u2026"));
     ASSERT_TRUE(server.wait_for("/left", kActionLimit, round)) << "round " << round;
     kill(program.pid(), SIGKILL);

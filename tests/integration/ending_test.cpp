@@ -119,7 +119,7 @@ TEST_F(Ending, QuitWhileLinksAreHandedOverEndsEveryRunWithTheWindowStateSaved) {
     std::filesystem::remove(state_file());
     auto& program = start();
     const auto item = menu_of(program);
-    ASSERT_TRUE(item);
+    ASSERT_TRUE(item) << "no tray item; the run wrote: " << program.error_output();
 
     hand_overs.send(200);
     std::this_thread::sleep_for(std::chrono::milliseconds(10 * (run % 6)));
