@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "trellis/glib_holders.h"
+
 namespace test {
 namespace {
 
@@ -82,31 +84,29 @@ ChildResult run_child(const std::string& case_name, const std::vector<std::strin
   for (auto& arg : argv) c_argv.push_back(arg.data());
   c_argv.push_back(nullptr);
 
-  gchar** envp = g_get_environ();
-  envp = g_environ_setenv(envp, "TRELLIS_TEST_CASE", case_name.c_str(), TRUE);
+  trellis::glib::OwnedStrv envp(g_get_environ());
+  envp.reset(g_environ_setenv(envp.release(), "TRELLIS_TEST_CASE", case_name.c_str(), TRUE));
   for (const auto& [name, value] : env) {
-    envp = value == "<unset>" ? g_environ_unsetenv(envp, name.c_str())
-                              : g_environ_setenv(envp, name.c_str(), value.c_str(), TRUE);
+    envp.reset(value == "<unset>"
+                   ? g_environ_unsetenv(envp.release(), name.c_str())
+                   : g_environ_setenv(envp.release(), name.c_str(), value.c_str(), TRUE));
   }
-  gchar* err = nullptr;
+  trellis::glib::OwnedChars err;
   gint wait_status = 0;
-  GError* error = nullptr;
+  trellis::glib::OwnedError error;
   ChildResult result;
-  if (!g_spawn_sync(nullptr, c_argv.data(), envp, G_SPAWN_CHILD_INHERITS_STDIN, nullptr, nullptr,
-                    nullptr, &err, &wait_status, &error)) {
-    fail(__FILE__, __LINE__, std::string("cannot start the child: ") + error->message);
-    g_clear_error(&error);
+  if (!g_spawn_sync(nullptr, c_argv.data(), envp.get(), G_SPAWN_CHILD_INHERITS_STDIN, nullptr,
+                    nullptr, nullptr, err.out(), &wait_status, error.out())) {
+    fail(__FILE__, __LINE__, std::string("cannot start the child: ") + error.message());
   } else {
     result.exited = WIFEXITED(wait_status);
     result.status = result.exited ? WEXITSTATUS(wait_status) : -1;
     result.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
-    result.err = err != nullptr ? err : "";
+    result.err = err != nullptr ? err.get() : "";
     // The child's diagnostics belong in this test's log.
     std::fprintf(stderr, "---- child %s ----\n%s---- end of child ----\n", case_name.c_str(),
                  result.err.c_str());
   }
-  g_free(err);
-  g_strfreev(envp);
   return result;
 }
 

@@ -8,6 +8,7 @@
 
 #include "app_harness.h"
 #include "trellis/deep_link.h"
+#include "trellis/glib_holders.h"
 
 using nlohmann::json;
 
@@ -95,23 +96,21 @@ DISPLAY_CASE(deep_link_entry) {
 
   // GLib loads the entry (its loader finds the program of the Exec line), and the quoted
   // argument reads back as the program's path.
-  GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(entry.c_str());
+  const trellis::glib::Owned<GDesktopAppInfo> info(
+      g_desktop_app_info_new_from_filename(entry.c_str()));
   CHECK(info != nullptr);
-  if (info != nullptr) g_object_unref(info);
-  GKeyFile* keys = g_key_file_new();
-  g_key_file_load_from_file(keys, entry.c_str(), G_KEY_FILE_NONE, nullptr);
-  gchar* exec = g_key_file_get_string(keys, "Desktop Entry", "Exec", nullptr);
+  const trellis::glib::OwnedKeyFile keys(g_key_file_new());
+  g_key_file_load_from_file(keys.get(), entry.c_str(), G_KEY_FILE_NONE, nullptr);
+  const trellis::glib::OwnedChars exec(
+      g_key_file_get_string(keys.get(), "Desktop Entry", "Exec", nullptr));
   gint argc = 0;
-  gchar** argv = nullptr;
-  CHECK(exec != nullptr && g_shell_parse_argv(exec, &argc, &argv, nullptr));
+  trellis::glib::OwnedStrv argv;
+  CHECK(exec != nullptr && g_shell_parse_argv(exec.get(), &argc, argv.out(), nullptr));
   if (argv != nullptr) {
     CHECK_EQ(argc, 2);
-    CHECK_EQ(std::string(argv[0]), program.string());
-    CHECK_EQ(std::string(argv[1]), std::string("%u"));
+    CHECK_EQ(std::string(argv.get()[0]), program.string());
+    CHECK_EQ(std::string(argv.get()[1]), std::string("%u"));
   }
-  g_strfreev(argv);
-  g_free(exec);
-  g_key_file_free(keys);
 
   // Each registration ran the tools, without a shell, with these arguments.
   const std::string folder = applications.string() + "\n";
