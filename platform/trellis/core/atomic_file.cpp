@@ -11,28 +11,10 @@
 #include <string>
 #include <utility>
 
+#include "unique_fd.h"
+
 namespace trellis {
 namespace {
-
-class Fd {
- public:
-  Fd() = default;
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  void reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  int get() const { return fd_; }
-  // Closes now and answers close's result (0, or -1 with errno set).
-  int close() { return ::close(std::exchange(fd_, -1)); }
-
- private:
-  int fd_ = -1;
-};
 
 bool is_folder(const std::filesystem::path& path) {
   struct stat info {};
@@ -90,7 +72,7 @@ std::string random_suffix() {
 
 // A new file beside `path` that nobody else has opened, created with `mode` less the umask.
 Status create_temporary(const std::filesystem::path& path, mode_t mode,
-                        std::filesystem::path& temporary, Fd& fd) {
+                        std::filesystem::path& temporary, UniqueFd& fd) {
   constexpr int kAttempts = 64;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     temporary = path.parent_path() / ("." + path.filename().string() + "." + random_suffix());
@@ -111,7 +93,7 @@ Status write_file_atomically(const std::filesystem::path& path, std::string_view
                              const AtomicWriteOptions& options) {
   if (Status made = create_folders(path.parent_path()); !made) return made;
   std::filesystem::path temporary;
-  Fd fd;
+  UniqueFd fd;
   if (Status created = create_temporary(path, options.mode.value_or(0666), temporary, fd);
       !created) {
     return created;
