@@ -1,5 +1,6 @@
 // Start-up: the start page's probe and hand-over, settings that cannot be read, the desktop
-// registration of the link scheme, and a start without a display.
+// registration of the link scheme, and a start without a display or with a malformed session-bus
+// address.
 
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
@@ -134,6 +136,27 @@ TEST_F(StartUp, WithoutADisplayTheProgramAborts) {
   EXPECT_FALSE(ended->exited);
   EXPECT_EQ(ended->code, SIGABRT);
   EXPECT_THAT(program.error_output(), HasSubstr("Failed to initialize gtk backend!"));
+}
+
+TEST_F(StartUp, AMalformedBusAddressRunsAloneAndSaysSoInOneLine) {
+  const char* display = std::getenv("DISPLAY");
+  const auto env = sandbox.environment(
+      "garbage", display != nullptr ? std::optional<std::string>(display) : std::nullopt);
+  Program first({}, env, sandbox.root(), "garbage-1");
+  const auto window = main_window(first);
+  ASSERT_TRUE(window) << first.error_output();
+  ASSERT_TRUE(wait_for_server_page());
+
+  // As with no bus, nothing guards the start: a second start opens a window of its own.
+  Program second({}, env, sandbox.root(), "garbage-2");
+  EXPECT_TRUE(main_window(second)) << second.error_output();
+  EXPECT_TRUE(first.running());
+  EXPECT_TRUE(second.running());
+
+  // One line says why; nothing else complains about the bus afterwards.
+  EXPECT_EQ(first.error_output(),
+            "quenlodar-desktop: DBUS_SESSION_BUS_ADDRESS \"garbage\" is not a valid D-Bus address; "
+            "running without the session bus (no single instance, tray icon or notifications)\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 #include "trellis/fatal.h"
+#include "trellis/session_bus.h"
 
 namespace trellis::notification {
 namespace {
@@ -130,17 +131,18 @@ void DesktopNotifications::connect() {
   glib::Owned<GTask> task(g_task_new(
       nullptr, nullptr, on_bus, new std::shared_ptr<DesktopNotifications>(shared_from_this())));
   g_task_run_in_thread(task.get(), [](GTask* task, gpointer, gpointer, GCancellable*) {
+    const auto address = session_bus_address();
+    if (!address) {
+      g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_INVALID_ARGUMENT, "%s",
+                              "DBUS_SESSION_BUS_ADDRESS is not a valid D-Bus address");
+      return;
+    }
     glib::OwnedError error;
-    glib::OwnedChars address(
-        g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
-    GDBusConnection* connection =
-        address
-            ? g_dbus_connection_new_for_address_sync(
-                  address.get(),
-                  static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                  nullptr, nullptr, error.out())
-            : nullptr;
+    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
+        address->c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, error.out());
     if (connection == nullptr) {
       g_task_return_error(task, error.release());
     } else {

@@ -8,10 +8,10 @@
 #include <thread>
 #include <utility>
 
-#include "bus_address.h"
 #include "command_line.h"
 #include "trellis/fatal.h"
 #include "trellis/glib_holders.h"
+#include "trellis/session_bus.h"
 
 namespace trellis {
 namespace {
@@ -211,18 +211,13 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(std::string_view app_ident
     trellis::fatal("single instance: \"" + service->name + "\" is not a valid D-Bus name");
   }
 
-  const std::string address = detail::session_bus_address_from_environment();
-  {
-    glib::OwnedError error;
-    if (!g_dbus_is_supported_address(address.c_str(), error.out())) {
-      trellis::fatal("single instance: the session bus address \"" + address +
-                     "\" is not valid: " + error.message());
-    }
-  }
+  // A malformed address counts as no bus: this start runs alone.
+  const auto address = session_bus_address();
+  if (!address) return std::unique_ptr<SingleInstance>(new SingleInstance(nullptr));
   {
     glib::OwnedError error;
     service->connection.reset(g_dbus_connection_new_for_address_sync(
-        address.c_str(),
+        address->c_str(),
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, error.out()));

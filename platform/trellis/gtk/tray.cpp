@@ -7,6 +7,7 @@
 #include "main_thread.h"
 #include "native_menu.h"
 #include "tray_icon_folder.h"
+#include "trellis/session_bus.h"
 
 namespace trellis {
 
@@ -85,7 +86,8 @@ Result<TrayIcon> Tray::create(const App& app, TrayIconBuilder::Options options) 
 }
 
 void Tray::show() {
-  if (removed_ || indicator_) return;
+  // The indicator reaches the panel over the session bus; without one there is no panel to reach.
+  if (removed_ || indicator_ || !session_bus_address()) return;
   const IndicatorLibrary& library = indicator_library();
   indicator_.reset(
       library.create(options_.id.c_str(), "", IndicatorLibrary::kCategoryApplicationStatus));

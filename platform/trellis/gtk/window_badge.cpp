@@ -5,6 +5,7 @@
 #include "trellis/badge.h"
 #include "trellis/badge_count.h"
 #include "trellis/command.h"
+#include "trellis/session_bus.h"
 #include "trellis/window.h"
 #include "unity_launcher.h"
 
@@ -40,7 +41,9 @@ class WindowBadgePlugin : public Plugin {
       call.reject("window not found: " + *request.value().label);
       return true;
     }
-    const badge::UnityLauncher* launcher = badge::UnityLauncher::load();
+    // The launcher entry talks to the dock over the session bus.
+    const badge::UnityLauncher* launcher =
+        session_bus_address() ? badge::UnityLauncher::load() : nullptr;
     if (launcher != nullptr && !desktop_id_.empty()) {
       if (entry_ == nullptr) entry_ = launcher->entry_for(desktop_id_);
       if (entry_ != nullptr) launcher->set_count(entry_, request.value().count);

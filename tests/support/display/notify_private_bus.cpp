@@ -34,4 +34,9 @@ void point_at_missing_bus() {
   setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
 }
 
+void point_at_malformed_bus() {
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): no other thread reads the environment meanwhile
+  setenv("DBUS_SESSION_BUS_ADDRESS", "garbage", 1);
+}
+
 }  // namespace notify_test

@@ -16,4 +16,7 @@ void stop_private_bus();
 // Points DBUS_SESSION_BUS_ADDRESS at a socket that does not exist: no bus can be reached.
 void point_at_missing_bus();
 
+// Sets DBUS_SESSION_BUS_ADDRESS to "garbage", which is no D-Bus address at all.
+void point_at_malformed_bus();
+
 }  // namespace notify_test

@@ -1,9 +1,8 @@
-// The display-free parts of the single-instance facility: names, the bus address rule, the text
-// that a later start sends.
+// The display-free parts of the single-instance facility: names and the text that a later start
+// sends.
 
 #include <gtest/gtest.h>
 
-#include "bus_address.h"
 #include "command_line.h"
 #include "trellis/plugins/single_instance.h"
 
@@ -15,29 +14,6 @@ TEST(SingleInstanceNames, BusNameAndObjectPath) {
             "/io/quenlodar/desktop/SingleInstance");
   // '-' is allowed in bus names but not in object paths.
   EXPECT_EQ(trellis::object_path_for("org.my-app.x_1"), "/org/my_app/x_1/SingleInstance");
-}
-
-TEST(SingleInstanceNames, SessionBusAddress) {
-  using trellis::detail::session_bus_address;
-  struct Case {
-    const char* address;
-    const char* runtime_dir;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {"unix:path=/tmp/x", "/run/user/7", "unix:path=/tmp/x"},
-      {"garbage", nullptr, "garbage"},  // judged later, by the one who connects
-      {nullptr, "/run/user/7", "unix:path=/run/user/7/bus"},
-      {"", "/run/user/7", "unix:path=/run/user/7/bus"},
-      {nullptr, nullptr, "unix:path=/run/user/1000/bus"},
-      {nullptr, "", "unix:path=/run/user/1000/bus"},
-      // Bytes that address syntax reserves are escaped.
-      {nullptr, "/tmp/a b,c=d;e", "unix:path=/tmp/a%20b%2Cc%3Dd%3Be/bus"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.expected);
-    EXPECT_EQ(session_bus_address(c.address, c.runtime_dir, 1000), c.expected);
-  }
 }
 
 TEST(SingleInstanceNames, TextIsMadeValidUtf8) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -33,10 +32,6 @@ std::vector<std::string> split(const std::string& text, char separator) {
 class SingleInstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The malformed-address case aborts on purpose; no core files for it.
-    rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-
     std::filesystem::create_directory(dir_ + "/no-bus");
     std::filesystem::create_directory(dir_ + "/work");
     bus_socket_ = dir_ + "/bus";
@@ -180,16 +175,18 @@ TEST_F(SingleInstanceTest, TheRuntimeFolderLocatesTheBusWhenNoAddressIsSet) {
   EXPECT_EQ(deliveries()[0].back(), "via-runtime-dir");
 }
 
-TEST_F(SingleInstanceTest, AMalformedBusAddressIsFatal) {
-  Launch launch = claim_launch({}, dir_ + "/malformed.out");
-  launch.env["DBUS_SESSION_BUS_ADDRESS"] = "garbage";
-  const auto [ended, output] = run_claim(launch);
-  ASSERT_TRUE(ended);
-  EXPECT_FALSE(ended->exited);
-  EXPECT_EQ(ended->code, SIGABRT);
-  EXPECT_NE(output.find("single instance: the session bus address \"garbage\" is not valid"),
-            std::string::npos)
-      << output;
+// A malformed address counts as no bus: each start runs alone, and says why in one line.
+TEST_F(SingleInstanceTest, AMalformedBusAddressRunsAlone) {
+  for (const char* address : {"garbage", "unix:nopath=/x", "tcp:host=a,port=x"}) {
+    SCOPED_TRACE(address);
+    Launch launch = claim_launch({}, dir_ + "/malformed.out");
+    launch.env["DBUS_SESSION_BUS_ADDRESS"] = address;
+    const auto [ended, output] = run_claim(launch);
+    EXPECT_TRUE(exited_with(ended, 0));
+    EXPECT_EQ(output, std::string("single_instance_probe: DBUS_SESSION_BUS_ADDRESS \"") + address +
+                          "\" is not a valid D-Bus address; running without the session bus (no "
+                          "single instance, tray icon or notifications)\nalone\n");
+  }
 }
 
 TEST_F(SingleInstanceTest, AfterReleaseANewStartBecomesPrimary) {

@@ -173,6 +173,18 @@ TEST(NotificationPlugin, WithoutSessionBusNotifyIsRefusedClearly) {
   EXPECT_EQ(call(*plugin, window, "is_permission_granted").value, true);
 }
 
+// A malformed address is no bus: nothing tries it, and the page hears why.
+TEST(NotificationPlugin, WithAMalformedBusAddressNotifyIsRefusedClearly) {
+  notify_test::point_at_malformed_bus();
+  auto [plugin, app, window] = direct_app();
+
+  Answer refused = call(*plugin, window, "notify", {{"title", "Nowhere"}});
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.value,
+            "Couldn't show the notification: the session bus cannot be reached "
+            "(DBUS_SESSION_BUS_ADDRESS is not a valid D-Bus address).");
+}
+
 // What a page sends is cut to 64 KiB a text before it leaves: a body over the bus's message limit
 // would make the bus drop the connection.
 TEST(NotificationFaults, AHugeBodyIsCutAndTheProgramLivesOn) {

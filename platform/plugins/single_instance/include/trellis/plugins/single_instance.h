@@ -38,11 +38,10 @@ class SingleInstance {
   //   working folder to it and ends the process with exit(0); this call does not return; when the
   //   running instance does not answer within 25 seconds, prints one line saying so and ends the
   //   process with exit(1);
-  // - no session bus, or it cannot be reached: returns a non-primary instance and this start runs
-  //   alone;
-  // - DBUS_SESSION_BUS_ADDRESS is not a valid D-Bus address: prints the reason and aborts.
-  // The session bus is DBUS_SESSION_BUS_ADDRESS, else the socket "bus" in XDG_RUNTIME_DIR, else
-  // in /run/user/<uid>.
+  // - no session bus, or it cannot be reached, or DBUS_SESSION_BUS_ADDRESS is not a valid D-Bus
+  //   address (which session_bus_address reports in one line): returns a non-primary instance and
+  //   this start runs alone.
+  // The session bus is the one session_bus_address (trellis/session_bus.h) names.
   static std::unique_ptr<SingleInstance> claim(std::string_view app_identifier,
                                                SecondStartCallback callback);
 
