@@ -1,7 +1,9 @@
-// Start-up with settings.json or .window-state.json in odd shapes: a FIFO, a link to /dev/zero, a
-// folder, a file far too large, geometry no screen can hold, a number no double can hold. Each
-// start reaches its window within the start limit, with the settings and geometry expected.
+// Start-up with settings.json, .window-state.json or the desktop entry in odd shapes: a FIFO, a
+// link to /dev/zero, a folder, a file far too large, geometry no screen can hold, a number no
+// double can hold. Each start reaches its window within the start limit, with the settings and
+// geometry expected, and an odd desktop entry is replaced by the program's own.
 
+#include <gmock/gmock.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -146,6 +148,36 @@ INSTANTIATE_TEST_SUITE_P(
               return Size{1000, 700};
             })),
     [](const auto& info) { return info.param.name; });
+
+struct OddEntry {
+  std::string name;
+  std::function<void(const std::filesystem::path& entry)> prepare;
+};
+
+void PrintTo(const OddEntry& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OddDesktopEntries : public IntegrationTest, public ::testing::WithParamInterface<OddEntry> {};
+
+TEST_P(OddDesktopEntries, StartToTheWindowAndReplaceTheEntry) {
+  const auto entry = sandbox.data_home() / "applications" / "quenlodar-desktop-handler.desktop";
+  std::filesystem::create_directories(entry.parent_path());
+  GetParam().prepare(entry);
+  auto& program = start();
+  const auto window = main_window(program);
+  ASSERT_TRUE(window) << "no window";
+  ASSERT_TRUE(eventually([&] { return x.mapped(*window); }, kStartLimit)) << "not mapped";
+  ASSERT_TRUE(eventually([&] { return !sandbox.calls("xdg-mime").empty(); }, kActionLimit));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(entry)));
+  EXPECT_THAT(read_file(entry), ::testing::HasSubstr("\nMimeType=x-scheme-handler/quenlodar;\n"));
+  EXPECT_TRUE(program.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OddDesktopEntries,
+                         ::testing::Values(OddEntry{"Fifo", fifo},
+                                           OddEntry{"LinkToDevZero", link_to_dev_zero}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace integration

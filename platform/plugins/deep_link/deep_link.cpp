@@ -3,13 +3,12 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "desktop_entry.h"
 #include "desktop_tools.h"
 #include "trellis/atomic_file.h"
+#include "trellis/regular_file.h"
 
 namespace trellis {
 namespace {
@@ -26,14 +25,6 @@ bool is_scheme(std::string_view text) {
   if (text.empty() || !g_ascii_isalpha(text.front())) return false;
   return std::all_of(text.begin(), text.end(),
                      [](char c) { return g_ascii_isalnum(c) || c == '+' || c == '-' || c == '.'; });
-}
-
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 }  // namespace
@@ -104,7 +95,9 @@ Status DeepLink::register_scheme(std::string_view scheme) const {
   const auto entry = folder / entry_name;
 
   const std::string mime = "x-scheme-handler/" + lower(std::string(scheme));
-  const auto existing = read_file(entry);
+  // Anything but a regular file of a sensible size (a FIFO would hang the start, a link to
+  // /dev/zero would never end) counts as no entry, and the new entry takes its place.
+  const auto existing = read_regular_file(entry, deep_link::kMaxDesktopEntrySize);
   auto mime_types = existing ? deep_link::mime_types_of(*existing) : std::vector<std::string>{};
   if (std::find(mime_types.begin(), mime_types.end(), mime) == mime_types.end()) {
     mime_types.push_back(mime);

@@ -2,11 +2,15 @@
 // The text of the desktop entry that registers the program as a URL scheme handler, after the
 // Desktop Entry Specification.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace trellis::deep_link {
+
+// The entry is a few hundred bytes; one larger than this is not the program's.
+inline constexpr std::size_t kMaxDesktopEntrySize = std::size_t{64} * 1024;
 
 // A value of type string: backslash, newline, tab and carriage return escaped, and a leading
 // space written as \s.
