@@ -19,7 +19,8 @@ trellis::Error no_config_folder_error();
 // Makes the folder (0777 less umask for new ones) and replaces the file's content with
 // write_settings_json's text (mode 0666 less umask). The text goes to a fresh file beside it which
 // is then renamed over "settings.json", so a failure leaves the old file as it was and no temporary
-// file behind.
+// file behind. When "settings.json" is a symbolic link, the link stays and the file it leads to is
+// replaced in its own folder; where that cannot be written, the save fails with the reason.
 trellis::Status save_settings(const trellis::PathResolver& paths, const Settings& settings);
 
 // The settings of the file; the defaults when it is missing, unreadable, damaged or not a regular

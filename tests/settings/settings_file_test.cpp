@@ -116,6 +116,33 @@ TEST_F(SettingsFile, LoadReadsAWholeLargeFile) {
   EXPECT_EQ(load_settings(paths_), (Settings{ServerPreset::Custom, std::nullopt}));
 }
 
+// Settings kept in a dotfiles folder, linked from the configuration folder by a relative link.
+TEST_F(SettingsFile, SaveKeepsASymbolicLinkAndWritesItsTarget) {
+  const auto dots = home_.path() / "dotfiles" / "quenlodar";
+  write_file(dots / "settings.json", "{\"server\":\"staging\"}");
+  std::filesystem::create_directories(folder_);
+  const std::filesystem::path link = "../../dotfiles/quenlodar/settings.json";
+  std::filesystem::create_symlink(link, file_);
+  ASSERT_EQ(load_settings(paths_), (Settings{ServerPreset::Staging, std::nullopt}));
+
+  const auto saved = save_settings(paths_, Settings{ServerPreset::Custom, "https://h:8"});
+  ASSERT_TRUE(saved.ok()) << saved.error().text();
+  ASSERT_TRUE(std::filesystem::is_symlink(file_));
+  EXPECT_EQ(std::filesystem::read_symlink(file_), link);
+  EXPECT_EQ(read_file(dots / "settings.json"),
+            "{\n  \"server\": \"custom\",\n  \"customUrl\": \"https://h:8\"\n}");
+  EXPECT_EQ(names_in(dots), std::vector<std::string>{"settings.json"});
+  EXPECT_EQ(load_settings(paths_), (Settings{ServerPreset::Custom, "https://h:8"}));
+
+  // A target that cannot be written: the save fails with the reason, the link stays.
+  std::filesystem::remove(file_);
+  std::filesystem::create_symlink(home_.path() / "gone" / "settings.json", file_);
+  const auto failed = save_settings(paths_, Settings{});
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().text(), "No such file or directory (os error 2)");
+  EXPECT_TRUE(std::filesystem::is_symlink(file_));
+}
+
 TEST(SettingsFileError, NoConfigFolderCarriesNoSystemErrorNumber) {
   EXPECT_EQ(no_config_folder_error().os_code, std::nullopt);
 }

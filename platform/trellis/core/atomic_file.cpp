@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -52,10 +53,12 @@ Status write_all(int fd, std::string_view bytes) {
   return {};
 }
 
+constexpr std::size_t kSuffixLength = 8;
+
 std::string random_suffix() {
   static constexpr char kAlphabet[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::uint8_t bytes[8];
+  std::uint8_t bytes[kSuffixLength];
   if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
     // Only uniqueness matters (O_EXCL guards it), so the clock will do.
     auto ticks =
@@ -70,12 +73,30 @@ std::string random_suffix() {
   return suffix;
 }
 
+std::string temporary_name(const std::filesystem::path& path) {
+  return "." + path.filename().string() + "." + random_suffix();
+}
+
+// The text of the symbolic link at `path`; none when it cannot be read.
+std::optional<std::filesystem::path> link_text(const std::filesystem::path& path) {
+  std::string text(256, '\0');
+  for (;;) {
+    const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
+    if (length < 0) return std::nullopt;
+    if (static_cast<std::size_t>(length) < text.size()) {
+      text.resize(static_cast<std::size_t>(length));
+      return std::filesystem::path(text);
+    }
+    text.resize(text.size() * 2);
+  }
+}
+
 // A new file beside `path` that nobody else has opened, created with `mode` less the umask.
 Status create_temporary(const std::filesystem::path& path, mode_t mode,
                         std::filesystem::path& temporary, UniqueFd& fd) {
   constexpr int kAttempts = 64;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    temporary = path.parent_path() / ("." + path.filename().string() + "." + random_suffix());
+    temporary = path.parent_path() / temporary_name(path);
     const int opened = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     const int error = errno;
     if (opened >= 0) {
@@ -89,12 +110,30 @@ Status create_temporary(const std::filesystem::path& path, mode_t mode,
 
 }  // namespace
 
+std::filesystem::path atomic_write_target(const std::filesystem::path& path) {
+  // As many links as the system follows in one path before it gives up with ELOOP.
+  constexpr int kMaxLinks = 40;
+  std::filesystem::path current = path;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    struct stat info {};
+    // Nothing there (a dangling link's target): the file is made there. Any other failure is
+    // reported by the write in that place.
+    if (::lstat(current.c_str(), &info) != 0) return current;
+    if (!S_ISLNK(info.st_mode)) return S_ISREG(info.st_mode) ? current : path;
+    const auto text = link_text(current);
+    if (!text) return current;
+    current = text->is_absolute() ? *text : current.parent_path() / *text;
+  }
+  return path;  // a loop
+}
+
 Status write_file_atomically(const std::filesystem::path& path, std::string_view content,
                              const AtomicWriteOptions& options) {
   if (Status made = create_folders(path.parent_path()); !made) return made;
+  const std::filesystem::path target = atomic_write_target(path);
   std::filesystem::path temporary;
   UniqueFd fd;
-  if (Status created = create_temporary(path, options.mode.value_or(0666), temporary, fd);
+  if (Status created = create_temporary(target, options.mode.value_or(0666), temporary, fd);
       !created) {
     return created;
   }
@@ -103,7 +142,9 @@ Status write_file_atomically(const std::filesystem::path& path, std::string_view
   if (status) status = write_all(fd.get(), content);
   if (status && ::fsync(fd.get()) != 0) status = Error::from_errno(errno);
   if (fd.close() != 0 && status) status = Error::from_errno(errno);
-  if (status && ::rename(temporary.c_str(), path.c_str()) != 0) status = Error::from_errno(errno);
+  if (status && ::rename(temporary.c_str(), target.c_str()) != 0) {
+    status = Error::from_errno(errno);
+  }
   if (!status) ::unlink(temporary.c_str());
   return status;
 }

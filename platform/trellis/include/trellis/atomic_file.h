@@ -17,11 +17,18 @@ struct AtomicWriteOptions {
 };
 
 // Creates the missing folders above `path` (0777 less the umask; folders that exist are fine),
-// writes `content` to a fresh hidden file beside it, flushes it to the disk and renames it over
-// `path`. On failure the temporary file is removed and `path` is left as it was. The errors are
-// the system's (with its error number) or "failed to write whole buffer" / "failed to create
-// whole tree".
+// writes `content` to a fresh hidden file ".NAME.<8 letters or digits>" beside the file that
+// atomic_write_target names, flushes it to the disk and renames it over that file. On failure the
+// temporary file is removed and the file is left as it was. The errors are the system's (with its
+// error number) or "failed to write whole buffer" / "failed to create whole tree".
 Status write_file_atomically(const std::filesystem::path& path, std::string_view content,
                              const AtomicWriteOptions& options = {});
+
+// The file that a write of `path` replaces. A symbolic link stays a link (a configuration kept in
+// a dotfiles folder): the write goes to the end of its chain of links (relative links read from
+// their own folder), and makes that file when it does not exist. A link that ends at anything but
+// a regular file (a device, a FIFO, a folder) or goes round in a loop is replaced itself, as any
+// other odd file at `path` is. `path` when it is no link.
+std::filesystem::path atomic_write_target(const std::filesystem::path& path);
 
 }  // namespace trellis

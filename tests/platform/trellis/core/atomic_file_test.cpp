@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace trellis {
@@ -93,6 +94,120 @@ TEST_F(AtomicFile, FailuresCarryTheSystemsErrorNumber) {
   }
   EXPECT_EQ(read_file(dir_ / "plain"), "not a folder");
   EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"folder", "plain"}));
+}
+
+// A person who keeps the file in another folder (a dotfiles checkout) keeps their link: the
+// content goes to the file at the end of the chain, written beside it and renamed over it.
+TEST_F(AtomicFile, WritesThroughSymbolicLinksWhichStay) {
+  const auto file = dir_ / "conf" / "state.json";
+  const auto dots = dir_ / "dots";
+  const struct {
+    const char* name;
+    fs::path link;                                          // what `file` points at
+    std::vector<std::pair<fs::path, fs::path>> more_links;  // further links of the chain
+    fs::path target;                                        // the file at the end
+    bool target_exists;
+  } cases[] = {
+      {"absolute link", dots / "a.json", {}, dots / "a.json", true},
+      {"chain of relative links",
+       "../dots/link",
+       {{dots / "link", "sub/b.json"}},
+       dots / "sub" / "b.json",
+       true},
+      {"dangling link", dots / "new.json", {}, dots / "new.json", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(file.parent_path());
+    fs::create_directories(c.target.parent_path());
+    if (c.target_exists) std::ofstream(c.target) << "old";
+    fs::create_symlink(c.link, file);
+    for (const auto& [from, to] : c.more_links) fs::create_symlink(to, from);
+
+    const Status written = write_file_atomically(file, "new");
+    ASSERT_TRUE(written.ok()) << written.error().text();
+    ASSERT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(fs::read_symlink(file), c.link);
+    for (const auto& [from, to] : c.more_links) EXPECT_EQ(fs::read_symlink(from), to);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.target)));
+    EXPECT_EQ(read_file(c.target), "new");
+    EXPECT_EQ(read_file(file), "new");
+    // No temporary file is left in either folder.
+    EXPECT_EQ(names_in(file.parent_path()), std::vector<std::string>{"state.json"});
+    for (const auto& name : names_in(c.target.parent_path())) EXPECT_NE(name[0], '.') << name;
+  }
+}
+
+// A link that ends at something a file cannot replace, or nowhere, is an odd file like a FIFO in
+// the file's place: the new file takes the link's place, and what it pointed at stays.
+TEST_F(AtomicFile, ALinkToAnythingButARegularFileIsReplaced) {
+  const auto file = dir_ / "state.json";
+  const auto fifo = dir_ / "fifo";
+  const auto folder = dir_ / "folder";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directories(folder);
+  const struct {
+    const char* name;
+    fs::path link;
+  } cases[] = {
+      {"device", "/dev/null"},
+      {"fifo", fifo},
+      {"folder", folder},
+      {"loop", dir_ / "loop-a"},
+  };
+  fs::create_symlink(dir_ / "loop-b", dir_ / "loop-a");
+  fs::create_symlink(dir_ / "loop-a", dir_ / "loop-b");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file);
+    fs::create_symlink(c.link, file);
+    const Status written = write_file_atomically(file, "new");
+    ASSERT_TRUE(written.ok()) << written.error().text();
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+    EXPECT_EQ(read_file(file), "new");
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_empty(folder));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "loop-a"));
+}
+
+// Where the link's target cannot be written, the write fails with the system's reason and
+// neither the link nor the target changes.
+TEST_F(AtomicFile, AnUnwritableLinkTargetFailsWithTheReason) {
+  const auto file = dir_ / "state.json";
+  std::ofstream(dir_ / "plain") << "not a folder";
+  struct Case {
+    const char* name;
+    fs::path link;
+    const char* text;
+  };
+  std::vector<Case> cases = {
+      {"missing folder", dir_ / "missing" / "state.json", "No such file or directory (os error 2)"},
+      {"through a file", dir_ / "plain" / "state.json", "Not a directory (os error 20)"},
+  };
+  // Permissions do not hold the superuser back.
+  if (::geteuid() != 0) {
+    fs::create_directories(dir_ / "read-only");
+    std::ofstream(dir_ / "read-only" / "state.json") << "old";
+    fs::permissions(dir_ / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
+    cases.push_back(
+        {"read-only folder", dir_ / "read-only" / "state.json", "Permission denied (os error 13)"});
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file);
+    fs::create_symlink(c.link, file);
+    const Status written = write_file_atomically(file, "new");
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().text(), c.text);
+    EXPECT_EQ(fs::read_symlink(file), c.link);
+  }
+  if (::geteuid() != 0) {
+    EXPECT_EQ(read_file(dir_ / "read-only" / "state.json"), "old");
+    fs::permissions(dir_ / "read-only", fs::perms::owner_all);
+  }
+  EXPECT_EQ(read_file(dir_ / "plain"), "not a folder");
 }
 
 TEST(ErrorText, CarriesTheSystemMessageAndNumber) {
