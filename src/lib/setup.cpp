@@ -40,6 +40,7 @@ void keep_start_up_link(const trellis::App& app, const trellis::DeepLink& deep_l
 }  // namespace
 
 trellis::Status setup(trellis::App& app) {
+  remove_unfinished_saves(app.path());
   app.manage_in_place<AppState>(load_settings(app.path()));
   app.on_menu_event(on_menu_event);
 

@@ -41,4 +41,8 @@ Settings load_settings(const trellis::PathResolver& paths) {
   return read_settings_json(*text).value_or(Settings{});
 }
 
+void remove_unfinished_saves(const trellis::PathResolver& paths) {
+  if (const auto path = settings_file_path(paths)) trellis::remove_stale_temporaries(*path);
+}
+
 }  // namespace quenlodar

@@ -27,4 +27,8 @@ trellis::Status save_settings(const trellis::PathResolver& paths, const Settings
 // file. Never writes.
 Settings load_settings(const trellis::PathResolver& paths);
 
+// Removes the temporary files of saves that never finished (their run was killed before the
+// rename) once they are a minute old; a save of another running instance is younger.
+void remove_unfinished_saves(const trellis::PathResolver& paths);
+
 }  // namespace quenlodar

@@ -1,6 +1,6 @@
 // Start-up: the start page's probe and hand-over, settings that cannot be read, the desktop
-// registration of the link scheme, and a start without a display or with a malformed session-bus
-// address.
+// registration of the link scheme, a start without a display or with a malformed session-bus
+// address, and what the runs before it left behind.
 
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
@@ -157,6 +157,63 @@ TEST_F(StartUp, AMalformedBusAddressRunsAloneAndSaysSoInOneLine) {
   EXPECT_EQ(first.error_output(),
             "quenlodar-desktop: DBUS_SESSION_BUS_ADDRESS \"garbage\" is not a valid D-Bus address; "
             "running without the session bus (no single instance, tray icon or notifications)\n");
+}
+
+std::vector<std::filesystem::path> tray_folders(const std::filesystem::path& runtime) {
+  std::vector<std::filesystem::path> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(runtime)) {
+    if (entry.path().filename().string().starts_with("trellis-tray-")) {
+      folders.push_back(entry.path());
+    }
+  }
+  return folders;
+}
+
+// A run killed with SIGKILL leaves its tray icon folder, and one killed in the middle of a save
+// leaves the save's temporary file. The next start clears them, but keeps a temporary that is
+// still being written and the tray folder of a run that still runs.
+TEST_F(StartUp, ClearsWhatDeadRunsLeftAndKeepsWhatLiveRunsUse) {
+  auto& killed = start();
+  ASSERT_TRUE(tray_item());
+  const auto killed_folders = tray_folders(sandbox.runtime_dir());
+  ASSERT_EQ(killed_folders.size(), 1u);
+  ASSERT_EQ(::kill(killed.pid(), SIGKILL), 0);
+  ASSERT_TRUE(killed.wait(kActionLimit));
+
+  const auto config = sandbox.app_config();
+  const auto applications = sandbox.data_home() / "applications";
+  const auto two_minutes_ago =
+      std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2);
+  const struct {
+    std::filesystem::path path;
+    bool stale;
+    bool removed;
+  } leftovers[] = {
+      {config / ".settings.json.Ab12Cd34", true, true},
+      {config / "..window-state.json.Zy98Xw76", true, true},  // the hidden file's own temporary
+      {applications / ".quenlodar-desktop-handler.desktop.Qw12Er34", true, true},
+      {config / ".settings.json.Fresh123", false, false},  // a save in progress
+      {config / ".settings.json.backup", true, false},     // not a name the writer makes
+      {config / "settings.json.Ab12Cd34", true, false},
+  };
+  for (const auto& leftover : leftovers) {
+    write_file(leftover.path, "{}");
+    if (leftover.stale) std::filesystem::last_write_time(leftover.path, two_minutes_ago);
+  }
+  // This test process stands for a run that still runs.
+  const auto live_folder =
+      sandbox.runtime_dir() / ("trellis-tray-" + std::to_string(::getpid()) + "-Live12");
+  write_file(live_folder / "main-tray-1.png", "png");
+  std::filesystem::last_write_time(live_folder, two_minutes_ago);
+
+  start();
+  ASSERT_TRUE(tray_item());
+  for (const auto& folder : killed_folders) EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+  EXPECT_EQ(read_file(live_folder / "main-tray-1.png"), "png");
+  EXPECT_EQ(tray_folders(sandbox.runtime_dir()).size(), 2u);  // the live one and the new run's
+  for (const auto& leftover : leftovers) {
+    EXPECT_EQ(std::filesystem::exists(leftover.path), !leftover.removed) << leftover.path;
+  }
 }
 
 }  // namespace

@@ -95,6 +95,8 @@ Status DeepLink::register_scheme(std::string_view scheme) const {
   const auto entry = folder / entry_name;
 
   const std::string mime = "x-scheme-handler/" + lower(std::string(scheme));
+  // A run killed while it wrote the entry left its temporary file.
+  remove_stale_temporaries(entry);
   // Anything but a regular file of a sensible size (a FIFO would hang the start, a link to
   // /dev/zero would never end) counts as no entry, and the new entry takes its place.
   const auto existing = read_regular_file(entry, deep_link::kMaxDesktopEntrySize);

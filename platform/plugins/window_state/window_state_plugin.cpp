@@ -58,7 +58,11 @@ class WindowStatePlugin : public Plugin {
   std::string name() const override { return "window-state"; }
 
   Status initialize(App& app, const nlohmann::json& /*settings*/) override {
-    if (auto path = file_path(app)) saved_ = window_state::read_saved_windows(*path);
+    if (auto path = file_path(app)) {
+      // A run killed while it saved left its temporary file.
+      remove_stale_temporaries(*path);
+      saved_ = window_state::read_saved_windows(*path);
+    }
     return {};
   }
 

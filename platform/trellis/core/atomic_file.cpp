@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "unique_fd.h"
@@ -73,6 +75,10 @@ std::string random_suffix() {
   return suffix;
 }
 
+bool is_suffix_character(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 std::string temporary_name(const std::filesystem::path& path) {
   return "." + path.filename().string() + "." + random_suffix();
 }
@@ -125,6 +131,32 @@ std::filesystem::path atomic_write_target(const std::filesystem::path& path) {
     current = text->is_absolute() ? *text : current.parent_path() / *text;
   }
   return path;  // a loop
+}
+
+bool is_atomic_temporary_name(std::string_view name, std::string_view file_name) {
+  const std::size_t prefix = 1 + file_name.size() + 1;
+  if (name.size() != prefix + kSuffixLength || name[0] != '.' ||
+      name.substr(1, file_name.size()) != file_name || name[prefix - 1] != '.') {
+    return false;
+  }
+  const auto suffix = name.substr(prefix);
+  return std::all_of(suffix.begin(), suffix.end(), is_suffix_character);
+}
+
+void remove_stale_temporaries(const std::filesystem::path& path, std::chrono::seconds age) {
+  const auto target = atomic_write_target(path);
+  const std::string file_name = target.filename().string();
+  std::error_code error;
+  std::filesystem::directory_iterator entries(target.parent_path(), error);
+  if (error) return;
+  const auto now = std::chrono::system_clock::now();
+  for (const auto& entry : entries) {
+    if (!is_atomic_temporary_name(entry.path().filename().string(), file_name)) continue;
+    struct stat info {};
+    if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    const auto changed = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
+    if (now - changed >= age) ::unlink(entry.path().c_str());
+  }
 }
 
 Status write_file_atomically(const std::filesystem::path& path, std::string_view content,

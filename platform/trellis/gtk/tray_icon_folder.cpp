@@ -1,8 +1,12 @@
 #include "tray_icon_folder.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -23,8 +27,26 @@ std::mutex folder_mutex;
 std::optional<std::filesystem::path> folder;  // guarded by folder_mutex
 unsigned counter = 0;                         // guarded by folder_mutex
 
+constexpr std::string_view kFolderPrefix = "trellis-tray-";
+// mkdtemp's part of the name.
+constexpr std::size_t kUniqueLength = 6;
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool is_letter_or_digit(char c) {
+  return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A process that has ended. One of another user answers EPERM: it runs.
+bool process_is_gone(pid_t pid) {
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
 Result<std::filesystem::path> make_folder_in(const std::filesystem::path& parent) {
-  std::string pattern = (parent / "trellis-tray-XXXXXX").string();
+  std::string pattern =
+      (parent / (std::string(kFolderPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
   if (mkdtemp(pattern.data()) == nullptr) {
     return Error{"cannot make a folder for the tray icon in " + parent.string() + ": " +
                  trellis::error_text(errno)};
@@ -37,8 +59,12 @@ Result<std::filesystem::path> make_folder_in(const std::filesystem::path& parent
 Result<std::filesystem::path> private_folder() {
   if (folder) return *folder;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const bool has_runtime = runtime != nullptr && runtime[0] == '/';
+  // Runs that were killed left their folders in either place.
+  if (has_runtime) remove_abandoned_tray_folders(runtime);
+  remove_abandoned_tray_folders(g_get_tmp_dir());
   Result<std::filesystem::path> made = Error{"XDG_RUNTIME_DIR is not set"};
-  if (runtime != nullptr && runtime[0] == '/') made = make_folder_in(runtime);
+  if (has_runtime) made = make_folder_in(runtime);
   if (!made) made = make_folder_in(g_get_tmp_dir());
   if (!made) return made.error();
   folder = made.value();
@@ -56,6 +82,43 @@ std::string file_stem(std::string_view id) {
 }
 
 }  // namespace
+
+std::optional<pid_t> tray_folder_owner(std::string_view name) {
+  if (!name.starts_with(kFolderPrefix)) return std::nullopt;
+  name.remove_prefix(kFolderPrefix.size());
+  const auto dash = name.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const auto digits = name.substr(0, dash);
+  const auto unique = name.substr(dash + 1);
+  // Process ids are at most 2^22 on Linux: seven digits, never led by a zero.
+  if (digits.empty() || digits.size() > 7 || digits[0] == '0' ||
+      !std::all_of(digits.begin(), digits.end(), is_digit)) {
+    return std::nullopt;
+  }
+  if (unique.size() != kUniqueLength ||
+      !std::all_of(unique.begin(), unique.end(), is_letter_or_digit)) {
+    return std::nullopt;
+  }
+  return static_cast<pid_t>(std::stol(std::string(digits)));
+}
+
+void remove_abandoned_tray_folders(const std::filesystem::path& parent) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(parent, error);
+  if (error) return;
+  for (const auto& entry : entries) {
+    const auto owner = tray_folder_owner(entry.path().filename().string());
+    if (!owner || !process_is_gone(*owner)) continue;
+    // Only a folder of this user's: the temporary folder is shared with everyone.
+    struct stat info {};
+    if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::geteuid()) {
+      continue;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
 
 Result<std::optional<std::filesystem::path>> write_tray_image(std::string_view tray_id,
                                                               const TrayImage& image) {

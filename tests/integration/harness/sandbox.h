@@ -22,6 +22,8 @@ class Sandbox {
   const std::filesystem::path& root() const { return home_.root(); }
   std::filesystem::path config_home() const { return home_.config_home(); }
   std::filesystem::path data_home() const { return home_.data_home(); }
+  // XDG_RUNTIME_DIR: where the program makes its tray icon folder.
+  std::filesystem::path runtime_dir() const { return home_.runtime_dir(); }
   // The program's folder of the configuration folder: settings.json and .window-state.json.
   std::filesystem::path app_config() const { return config_home() / "io.quenlodar.desktop"; }
 

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -30,5 +31,19 @@ Status write_file_atomically(const std::filesystem::path& path, std::string_view
 // a regular file (a device, a FIFO, a folder) or goes round in a loop is replaced itself, as any
 // other odd file at `path` is. `path` when it is no link.
 std::filesystem::path atomic_write_target(const std::filesystem::path& path);
+
+// Whether `name` is one that write_file_atomically gives its temporary files for `file_name`.
+bool is_atomic_temporary_name(std::string_view name, std::string_view file_name);
+
+// How long a temporary file may go unchanged before it counts as left by a write that never
+// finished. A write takes milliseconds; a minute leaves room for a slow disk.
+inline constexpr std::chrono::seconds kStaleTemporaryAge{60};
+
+// Removes the temporary files that writes of `path` left behind when their process was killed
+// before the rename: the regular files beside atomic_write_target(path) that carry a temporary's
+// name and were last changed at least `age` ago. A write in progress, in this process or another,
+// is younger and stays. Failures are ignored.
+void remove_stale_temporaries(const std::filesystem::path& path,
+                              std::chrono::seconds age = kStaleTemporaryAge);
 
 }  // namespace trellis

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -208,6 +209,52 @@ TEST_F(AtomicFile, AnUnwritableLinkTargetFailsWithTheReason) {
     fs::permissions(dir_ / "read-only", fs::perms::owner_all);
   }
   EXPECT_EQ(read_file(dir_ / "plain"), "not a folder");
+}
+
+// What a write killed before its rename leaves is removed; a write in progress, files that only
+// look alike and the file itself stay.
+TEST_F(AtomicFile, StaleTemporariesAreRemovedAndEverythingElseStays) {
+  const auto file = dir_ / "state.json";
+  const auto two_minutes_ago = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+  const struct {
+    const char* name;
+    bool stale;
+    bool removed;
+  } cases[] = {
+      {".state.json.Ab12Cd34", true, true},   {".state.json.zzzzzzzz", true, true},
+      {".state.json.Xy98Wv76", false, false},  // a write in progress
+      {".state.json.Ab12Cd3", true, false},   {".state.json.Ab12Cd345", true, false},
+      {".state.json.Ab12-d34", true, false},  {".state.json.Ab12Cd3~", true, false},
+      {"state.json.Ab12Cd34", true, false},   {".other.json.Ab12Cd34", true, false},
+      {".state.jsonxAb12Cd34", true, false},  {"state.json", true, false},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(dir_ / c.name) << "{}";
+    if (c.stale) fs::last_write_time(dir_ / c.name, two_minutes_ago);
+  }
+  // A folder or a link with a temporary's name is not the writer's.
+  fs::create_directory(dir_ / ".state.json.Folder12");
+  fs::last_write_time(dir_ / ".state.json.Folder12", two_minutes_ago);
+  fs::create_symlink(dir_ / "state.json", dir_ / ".state.json.Link1234");
+
+  remove_stale_temporaries(file);
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs::exists(fs::symlink_status(dir_ / c.name)), !c.removed) << c.name;
+  }
+  EXPECT_TRUE(fs::is_directory(dir_ / ".state.json.Folder12"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / ".state.json.Link1234"));
+}
+
+// Through a link, the temporaries lie beside the link's target, and are looked for there.
+TEST_F(AtomicFile, StaleTemporariesOfALinkedFileAreLookedForBesideItsTarget) {
+  fs::create_directories(dir_ / "dots");
+  std::ofstream(dir_ / "dots" / "real.json") << "{}";
+  fs::create_symlink("dots/real.json", dir_ / "state.json");
+  std::ofstream(dir_ / "dots" / ".real.json.Ab12Cd34") << "{}";
+  fs::last_write_time(dir_ / "dots" / ".real.json.Ab12Cd34",
+                      fs::file_time_type::clock::now() - std::chrono::minutes(2));
+  remove_stale_temporaries(dir_ / "state.json");
+  EXPECT_EQ(names_in(dir_ / "dots"), std::vector<std::string>{"real.json"});
 }
 
 TEST(ErrorText, CarriesTheSystemMessageAndNumber) {
