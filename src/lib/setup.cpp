@@ -5,6 +5,7 @@
 #include "lib/deep_link_path.h"
 #include "lib/navigation.h"
 #include "lib/page_global.h"
+#include "lib/sign_in_slot.h"
 #include "lib/window_handlers.h"
 #include "settings/settings_file.h"
 #include "trellis/deep_link.h"
@@ -41,6 +42,7 @@ void keep_start_up_link(const trellis::App& app, const trellis::DeepLink& deep_l
 
 trellis::Status setup(trellis::App& app) {
   app.manage_in_place<AppState>(load_settings(app.path()));
+  app.manage_in_place<SignInSlot>();
   app.on_menu_event(on_menu_event);
 
   trellis::TrayIconBuilder tray("main-tray");
