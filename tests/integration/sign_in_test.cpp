@@ -123,12 +123,16 @@ TEST_F(SignIn, NothingListeningForTheProbeLoadsTheLinkInTheWindow) {
   expect_loaded_in_the_window_once(sign_in_host);
 }
 
-// The first probe has its answer before the second click: each click has a probe of its own.
-TEST_F(SignIn, TwoQuickClicksMakeTwoProbes) {
+// A click after the probe's answer is in has a probe of its own: the second click waits for the
+// server's "/again", which the test lets through once the browser has opened.
+TEST_F(SignIn, AClickAfterTheAnswerProbesAgain) {
   server.answer("/auth/desktop", with_status(302));
+  server.answer("/again", held());
   const std::string link = sign_in_link(server.port());
-  open_page_clicking_sign_in("follow('" + link + "');\nsetTimeout(() => follow('" + link +
-                             "'), 300);");
+  open_page_clicking_sign_in("follow('" + link + "');\nfetch('/again', {mode: 'no-cors'})" +
+                             ".then(() => follow('" + link + "'));");
+  ASSERT_TRUE(eventually([&] { return sandbox.calls("xdg-open").size() == 1; }, kActionLimit));
+  server.release_held();
   ASSERT_TRUE(server.wait_for("/auth/desktop", kActionLimit, 2));
   ASSERT_TRUE(eventually([&] { return sandbox.calls("xdg-open").size() == 2; }, kActionLimit));
   EXPECT_EQ(sandbox.calls("xdg-open"), (Calls{{handoff_address()}, {handoff_address()}}));
