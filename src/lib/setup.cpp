@@ -1,5 +1,7 @@
 #include "lib/setup.h"
 
+#include <memory>
+
 #include "lib/app_state.h"
 #include "lib/deep_link_handlers.h"
 #include "lib/deep_link_path.h"
@@ -76,6 +78,10 @@ trellis::Status setup(trellis::App& app) {
             return on_navigation(app, navigation);
           })
           .on_new_window([app](const whatwg::Url& url) mutable { on_new_window(app, url); })
+          .on_web_process_terminated([app, deaths = std::make_shared<WebProcessDeaths>()](
+                                         trellis::WebProcessTermination reason) {
+            on_web_process_terminated(app, *deaths, reason);
+          })
           .build();
   if (!window) return window.error();
   return {};
