@@ -53,8 +53,10 @@ TEST(SignInSlot, ALinkOfAnotherServerIsProbedAgain) {
 TEST(SignInSlot, ClicksFromManyThreadsStartOneProbe) {
   SignInSlot slot;
   std::atomic<int> started{0};
+  constexpr int kThreads = 8;
   std::vector<std::thread> threads;
-  for (int t = 0; t < 8; ++t) {
+  threads.reserve(kThreads);
+  for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&] {
       for (int i = 0; i < 200; ++i)
         started += slot.offer(request("https://x.y/", "google")) ? 1 : 0;

@@ -30,6 +30,7 @@ TEST(WebProcessDeaths, TheThirdWithinAMinuteIsAgainAndAgain) {
   for (const auto& [name, deaths, expected] : cases) {
     WebProcessDeaths recent;
     std::vector<bool> seen;
+    seen.reserve(deaths.size());
     for (const auto death : deaths) seen.push_back(recent.again_and_again(start + death));
     EXPECT_EQ(seen, expected) << name;
   }
