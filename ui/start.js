@@ -120,6 +120,11 @@
 
     if (new URLSearchParams(location.search).has('choose')) {
       openChooser();
+    } else if (new URLSearchParams(location.search).has('offline')) {
+      // The server's page keeps breaking the window: no new try until the person asks for one.
+      byId('offline-host').textContent = hostOf(settings.serverUrl);
+      show('offline');
+      byId('retry').focus();
     } else {
       connect();
     }

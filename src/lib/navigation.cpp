@@ -5,6 +5,7 @@
 
 #include "lib/app_state.h"
 #include "lib/sign_in.h"
+#include "lib/sign_in_slot.h"
 #include "lib/window_handlers.h"
 #include "trellis/fatal.h"
 #include "trellis/plugins/opener_plugin.h"
@@ -53,6 +54,8 @@ void dispatch_outside_url(const trellis::App& app, const whatwg::Url& url,
       (void)app.state<trellis::Opener>().open_url(url.href());
       break;
     case UrlClass::SignInRoute:
+      // While a probe runs, the link waits for its answer: no thread of its own.
+      if (!app.state<SignInSlot>().offer({server, url})) break;
       try {
         std::thread(desktop_sign_in, app, server, url).detach();
       } catch (const std::system_error& error) {

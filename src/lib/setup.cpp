@@ -1,10 +1,13 @@
 #include "lib/setup.h"
 
+#include <memory>
+
 #include "lib/app_state.h"
 #include "lib/deep_link_handlers.h"
 #include "lib/deep_link_path.h"
 #include "lib/navigation.h"
 #include "lib/page_global.h"
+#include "lib/sign_in_slot.h"
 #include "lib/window_handlers.h"
 #include "settings/settings_file.h"
 #include "trellis/deep_link.h"
@@ -42,6 +45,7 @@ void keep_start_up_link(const trellis::App& app, const trellis::DeepLink& deep_l
 trellis::Status setup(trellis::App& app) {
   remove_unfinished_saves(app.path());
   app.manage_in_place<AppState>(load_settings(app.path()));
+  app.manage_in_place<SignInSlot>();
   app.on_menu_event(on_menu_event);
 
   trellis::TrayIconBuilder tray("main-tray");
@@ -75,6 +79,10 @@ trellis::Status setup(trellis::App& app) {
             return on_navigation(app, navigation);
           })
           .on_new_window([app](const whatwg::Url& url) mutable { on_new_window(app, url); })
+          .on_web_process_terminated([app, deaths = std::make_shared<WebProcessDeaths>()](
+                                         trellis::WebProcessTermination reason) {
+            on_web_process_terminated(app, *deaths, reason);
+          })
           .build();
   if (!window) return window.error();
   return {};

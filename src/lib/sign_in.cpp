@@ -5,6 +5,7 @@
 #include "http/get.h"
 #include "lib/app_state.h"
 #include "lib/sign_in_addresses.h"
+#include "lib/sign_in_slot.h"
 #include "lib/window_handlers.h"
 #include "trellis/plugins/opener_plugin.h"
 #include "trellis/window.h"
@@ -28,14 +29,23 @@ std::string sign_in_user_agent(const trellis::App& app) {
 
 void desktop_sign_in(const trellis::App& app, const whatwg::Url& server,
                      const whatwg::Url& sign_in) {
-  if (auto probe = sign_in_probe_url(server);
-      probe && answers_with_redirect(*probe, sign_in_user_agent(app))) {
-    (void)app.state<trellis::Opener>().open_url(sign_in_handoff_url(*probe, sign_in));
+  auto& slot = app.state<SignInSlot>();
+  SignInSlot::Settled settled{{server, sign_in}, true};
+  std::optional<whatwg::Url> probe;
+  bool redirect = false;
+  while (settled.probe_again) {
+    probe = sign_in_probe_url(settled.request.server);
+    redirect = probe && answers_with_redirect(*probe, sign_in_user_agent(app));
+    settled = slot.settle(std::move(settled.request));
+  }
+  const whatwg::Url& link = settled.request.sign_in;
+  if (redirect) {
+    (void)app.state<trellis::Opener>().open_url(sign_in_handoff_url(*probe, link));
     return;
   }
   // The pass is stored before the navigation is asked for, so the navigation always finds it.
-  app.state<AppState>().replace_allow_once_url(sign_in);
-  if (auto window = app.get_window(kMainWindow)) (void)window->navigate(sign_in);
+  app.state<AppState>().replace_allow_once_url(link);
+  if (auto window = app.get_window(kMainWindow)) (void)window->navigate(link);
 }
 
 }  // namespace quenlodar

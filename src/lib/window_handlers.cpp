@@ -1,5 +1,7 @@
 #include "lib/window_handlers.h"
 
+#include <cstdio>
+
 #include "lib/deep_link_handlers.h"
 #include "trellis/local_origin.h"
 #include "trellis/window.h"
@@ -52,6 +54,23 @@ void on_tray_icon_event(const trellis::TrayIcon& tray, const trellis::TrayEvent&
   if (event.kind == trellis::TrayEvent::Kind::Click && event.button == trellis::MouseButton::Left &&
       event.state == trellis::MouseButtonState::Up) {
     show_main_window(tray.app());
+  }
+}
+
+void on_web_process_terminated(const trellis::App& app, WebProcessDeaths& deaths,
+                               trellis::WebProcessTermination reason) {
+  const bool again_and_again = deaths.again_and_again(WebProcessDeaths::Clock::now());
+  const std::string_view what = trellis::to_string(reason);
+  const char* next =
+      again_and_again ? ", the third time or more within a minute; the window stays on the start "
+                        "page until Try again."
+                      : "; the window loads the start page again.";
+  std::fprintf(stderr, "The page's web process %.*s%s\n", static_cast<int>(what.size()),
+               what.data(), next);
+  auto window = app.get_window(kMainWindow);
+  if (!window) return;
+  if (auto start = trellis::local_url(again_and_again ? "index.html?offline=1" : "index.html")) {
+    (void)window->navigate(*start);
   }
 }
 

@@ -168,6 +168,23 @@ describe('connecting', () => {
       });
     });
   });
+
+  // After repeated deaths of the window's web process the program opens the page this way.
+  test('?offline=1 shows the offline screen without probing until "Try again"', async () => {
+    await withHealth({}, async (health) => {
+      const settings = settingsView({ server: 'custom', customUrl: health.url });
+      await withPage({ settings, query: '?offline=1' }, async (start) => {
+        await start.page.locator('#offline').waitFor();
+        assert.equal(await start.text('#offline-host'), health.host);
+        await pause(500);
+        assert.deepEqual(health.requests, []);
+        assert.deepEqual(await start.calls('open_server'), []);
+        await start.page.click('#retry');
+        await start.waitForCall('open_server');
+        assert.deepEqual(health.requests, ['/health']);
+      });
+    });
+  });
 });
 
 describe('the "online" event', () => {

@@ -43,6 +43,18 @@ NavigationCause cause_of(WebKitNavigationAction* action) {
   return NavigationCause::Other;
 }
 
+WebProcessTermination termination_of(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      break;
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return WebProcessTermination::ExceededMemoryLimit;
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      return WebProcessTermination::TerminatedByProgram;
+  }
+  return WebProcessTermination::Crashed;
+}
+
 }  // namespace
 
 WebviewWindow::WebviewWindow(const std::shared_ptr<AppCore>& core, WindowBuilder::Options options)
@@ -142,6 +154,9 @@ void WebviewWindow::connect_signals() {
                                                           G_CALLBACK(on_decide_policy), this));
   connections_.emplace_back(view_.get(),
                             g_signal_connect(view_.get(), "create", G_CALLBACK(on_create), this));
+  connections_.emplace_back(view_.get(),
+                            g_signal_connect(view_.get(), "web-process-terminated",
+                                             G_CALLBACK(on_web_process_terminated), this));
   const std::string signal =
       std::string("script-message-with-reply-received::") + kBridgeHandlerName;
   connections_.emplace_back(content_.get(), g_signal_connect(content_.get(), signal.c_str(),
@@ -266,6 +281,17 @@ GtkWidget* WebviewWindow::on_create(WebKitWebView*, WebKitNavigationAction* acti
       if (const auto url = request_url(action)) self->options_.on_new_window(*url);
     }
     return nullptr;  // never a second window
+  });
+}
+
+void WebviewWindow::on_web_process_terminated(WebKitWebView*,
+                                              WebKitWebProcessTerminationReason reason,
+                                              gpointer data) {
+  guard("web process end", [&] {
+    auto* self = static_cast<WebviewWindow*>(data);
+    if (self->options_.on_web_process_terminated) {
+      self->options_.on_web_process_terminated(termination_of(reason));
+    }
   });
 }
 

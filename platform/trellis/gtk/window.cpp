@@ -26,6 +26,18 @@ std::optional<whatwg::Url> WindowUrl::resolve() const {
   return local_url(path_);
 }
 
+std::string_view to_string(WebProcessTermination reason) {
+  switch (reason) {
+    case WebProcessTermination::Crashed:
+      return "crashed";
+    case WebProcessTermination::ExceededMemoryLimit:
+      return "went over its memory limit";
+    case WebProcessTermination::TerminatedByProgram:
+      break;
+  }
+  return "was ended by the program";
+}
+
 Window::Window(std::shared_ptr<gtk::WebviewWindow> impl) : impl_(std::move(impl)) {}
 
 const std::string& Window::label() const {
@@ -125,6 +137,11 @@ WindowBuilder& WindowBuilder::on_navigation(NavigationHook hook) {
 
 WindowBuilder& WindowBuilder::on_new_window(NewWindowHook hook) {
   options_.on_new_window = std::move(hook);
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::on_web_process_terminated(WebProcessTerminatedHook hook) {
+  options_.on_web_process_terminated = std::move(hook);
   return *this;
 }
 

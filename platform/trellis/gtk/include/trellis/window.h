@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <whatwg/url.h>
@@ -63,6 +64,19 @@ using NavigationHook = std::function<bool(const Navigation&)>;
 // is always denied after the hook has seen it.
 using NewWindowHook = std::function<void(const whatwg::Url&)>;
 
+// Why the web process behind a window's page ended without the window asking for it.
+enum class WebProcessTermination : std::uint8_t {
+  Crashed,              // a crash, or killed from outside (the kernel's out-of-memory killer too)
+  ExceededMemoryLimit,  // WebKit ended it for taking more memory than it allows
+  TerminatedByProgram,  // the program asked for it
+};
+// The reason in words, to finish "the web process ...": "crashed", ...
+std::string_view to_string(WebProcessTermination reason);
+
+// Called when the web process behind the window's page has ended: the page is gone and the view
+// stays blank until it is given something to load.
+using WebProcessTerminatedHook = std::function<void(WebProcessTermination)>;
+
 class Window {
  public:
   explicit Window(std::shared_ptr<gtk::WebviewWindow> impl);
@@ -107,6 +121,7 @@ class WindowBuilder {
   WindowBuilder& initialization_script(std::string script);
   WindowBuilder& on_navigation(NavigationHook hook);
   WindowBuilder& on_new_window(NewWindowHook hook);
+  WindowBuilder& on_web_process_terminated(WebProcessTerminatedHook hook);
 
   // Builds on the main thread (from another thread the build is posted there and awaited). Fails
   // when the label is taken or the URL does not resolve.
@@ -123,6 +138,7 @@ class WindowBuilder {
     std::vector<std::string> scripts;
     NavigationHook on_navigation;
     NewWindowHook on_new_window;
+    WebProcessTerminatedHook on_web_process_terminated;
   };
 
  private:

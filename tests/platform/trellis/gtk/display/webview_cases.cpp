@@ -2,12 +2,14 @@
 // current address from another thread.
 
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <functional>
 #include <thread>
 
 #include "app_harness.h"
+#include "trellis/local_origin.h"
 
 using nlohmann::json;
 
@@ -222,4 +224,36 @@ DISPLAY_CASE(close_last_window) {
   CHECK_EQ(child.status, 0);
   CHECK(child.err.find("loop ended\n") != std::string::npos);
   return 0;
+}
+
+// The hook hears why the web process ended, and a page asked for from inside it loads in a new
+// web process.
+DISPLAY_CASE(web_process_terminated) {
+  auto context = test::make_context(test::script_page(kReportOnLoad), {}, {"report"});
+  std::vector<trellis::WebProcessTermination> ends;
+  std::optional<trellis::Window> built;
+  int loads = 0;
+  trellis::Builder builder;
+  builder.command_handler([&](trellis::Invocation& call) {
+    call.resolve(nullptr);
+    if (++loads == 1) {
+      webkit_web_view_terminate_web_process(call.window().web_view());
+      return;
+    }
+    CHECK_EQ(ends.size(), std::size_t{1});
+    CHECK(ends.front() == trellis::WebProcessTermination::TerminatedByProgram);
+    CHECK_EQ(trellis::to_string(ends.front()), std::string_view("was ended by the program"));
+    test::finish(call.app());
+  });
+  test::MainWindow main;
+  main.configure = [&](trellis::WindowBuilder& window) {
+    window.on_web_process_terminated([&](trellis::WebProcessTermination reason) {
+      ends.push_back(reason);
+      const auto again = trellis::local_url("index.html");
+      CHECK(again.has_value() && built.has_value());
+      if (again && built) CHECK(built->navigate(*again).ok());
+    });
+  };
+  main.built = [&](const trellis::Window& window) { built = window; };
+  return test::run_main_window(builder, std::move(context), main);
 }
