@@ -1,7 +1,6 @@
 #pragma once
-// A page's command call as native handlers see it, and the way they answer it.
+// A page's command call as native handlers see it.
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,30 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "trellis/app.h"
+#include "trellis/responder.h"
 #include "trellis/window.h"
 
 namespace trellis {
-
-// Answers one command call, exactly once: later answers are ignored. When every copy is gone
-// without an answer, the page gets an error answer, never silence. Copies may travel to other
-// threads; the answer is delivered on the main loop.
-class Responder {
- public:
-  // Receives the answer: ok with the value's JSON text, or not ok with the error text.
-  using Deliver = std::function<void(bool ok, std::string text)>;
-  Responder(std::string command, Deliver deliver);
-
-  void resolve(const nlohmann::json& value) const;
-  // Resolves with a value already written as JSON text (keeping its key order); text that is not
-  // one JSON value rejects the call instead.
-  void resolve_json_text(std::string json_text) const;
-  void reject(std::string message) const;
-  bool answered() const;
-
- private:
-  struct State;
-  std::shared_ptr<State> state_;
-};
 
 class Invocation {
  public:
