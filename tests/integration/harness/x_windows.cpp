@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 namespace integration {
 namespace {
@@ -132,6 +133,30 @@ void XWindows::request_close(Window window) {
   event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display_, window, False, NoEventMask, &event);
+  XSync(display_, False);
+}
+
+void XWindows::click(Window window, Point at) {
+  const Window root = DefaultRootWindow(display_);
+  const Point corner = position(window).value_or(Point{});
+  const auto send = [&](XEvent event, long mask) { XSendEvent(display_, window, True, mask, &event); };
+
+  XEvent enter{};
+  enter.xcrossing = {EnterNotify, 0, True, display_, window, root, None, CurrentTime, at.x, at.y,
+                     corner.x + at.x, corner.y + at.y, NotifyNormal, NotifyAncestor, True, True, 0};
+  send(enter, EnterWindowMask);
+  XEvent motion{};
+  motion.xmotion = {MotionNotify, 0, True, display_, window, root, None, CurrentTime, at.x, at.y,
+                    corner.x + at.x, corner.y + at.y, 0, NotifyNormal, True};
+  send(motion, PointerMotionMask);
+  for (const auto& [type, mask, state] : {std::tuple{ButtonPress, ButtonPressMask, 0u},
+                                          std::tuple{ButtonRelease, ButtonReleaseMask,
+                                                     static_cast<unsigned>(Button1Mask)}}) {
+    XEvent button{};
+    button.xbutton = {type, 0, True, display_, window, root, None, CurrentTime, at.x, at.y,
+                      corner.x + at.x, corner.y + at.y, state, Button1, True};
+    send(button, mask);
+  }
   XSync(display_, False);
 }
 
