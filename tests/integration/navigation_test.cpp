@@ -124,8 +124,8 @@ constexpr char kFlood[] =
     "setInterval(() => { location = 'quenlodar://x'; }, 20);\n";
 
 TEST_F(Navigation, AClickedMailLinkOpensAtOnceDuringAFlood) {
-  auto& program = open_page_running(
-      std::string(kFlood) + link_covering_the_window("mailto:someone@example.com"));
+  auto& program = open_page_running(std::string(kFlood) +
+                                    link_covering_the_window("mailto:someone@example.com"));
   click_when_clickable(program);
   expect_handed_to_the_desktop("mailto:someone@example.com");
 }
@@ -134,10 +134,10 @@ TEST_F(Navigation, AClickedMailLinkOpensAtOnceDuringAFlood) {
 // then one a second; each launch dropped is noted, in at most one line a second. The page tells
 // the server when it begins, and no launch can come before that.
 TEST_F(Navigation, ScriptedClicksReachTheDesktopThreeAtOnceThenOneASecond) {
-  auto& program = open_page_running(
-      std::string(kFlood) +
-      "fetch('/clicking', {cache: 'no-store'}).then(() =>\n"
-      "    setInterval(() => follow('https://elsewhere.example/y'), 20));");
+  auto& program =
+      open_page_running(std::string(kFlood) +
+                        "fetch('/clicking', {cache: 'no-store'}).then(() =>\n"
+                        "    setInterval(() => follow('https://elsewhere.example/y'), 20));");
   ASSERT_TRUE(server.wait_for("/clicking", kActionLimit));
   const auto began = server.first("/clicking")->at;
   ASSERT_TRUE(eventually([&] { return opened().size() >= 3; }, kActionLimit));
@@ -178,13 +178,14 @@ TEST_P(PageAlone, LeavesTheWindowOnThePageAndStartsNoOtherProgram) {
   const AloneCase& alone = GetParam();
   std::string script = alone.page_script;
   if (alone.frame_script != nullptr) {
-    server.answer("/frame", page(std::string("<!doctype html><script>") + alone.frame_script +
-                                 "</script>"));
-    script += "const frame = document.createElement('iframe');\n"
-              "frame.src = 'http://localhost:" +
-              std::to_string(server.port()) +
-              "/frame';\n"
-              "document.body.appendChild(frame);\n";
+    server.answer("/frame",
+                  page(std::string("<!doctype html><script>") + alone.frame_script + "</script>"));
+    script +=
+        "const frame = document.createElement('iframe');\n"
+        "frame.src = 'http://localhost:" +
+        std::to_string(server.port()) +
+        "/frame';\n"
+        "document.body.appendChild(frame);\n";
   }
   open_page_running(script + "\nsetTimeout(() => follow('https://elsewhere.example/done'), 2000);");
   expect_handed_to_the_desktop("https://elsewhere.example/done");
@@ -205,25 +206,25 @@ constexpr char kFrameOfTheStartPage[] =
 
 INSTANTIATE_TEST_SUITE_P(
     Navigation, PageAlone,
-    ::testing::Values(
-        AloneCase{"ScriptSendsTheWindowToTheStartPage",
-                  "location.href = 'trellis://localhost/?choose=1';", nullptr},
-        AloneCase{"HistoryGoesBackToTheStartPage", "history.back();", nullptr},
-        AloneCase{"AFrameShowsTheStartPage", kFrameOfTheStartPage, nullptr},
-        AloneCase{"FrameOpensTheStartPage", "",
-                  "window.open('trellis://localhost/index.html?choose=1');"},
-        AloneCase{"FrameOpensABlankWindow", "", "window.open('about:blank');"},
-        AloneCase{"FrameOpensItsOwnBlob", "",
-                  "window.open(URL.createObjectURL(new Blob(['<p>framed</p>'], "
-                  "{type: 'text/html'})));"},
-        AloneCase{"ScriptOpensAServerPage", "window.open('/opened');", nullptr},
-        AloneCase{"ScriptClicksAMailLink", "follow('mailto:someone@example.com');", nullptr},
-        AloneCase{"ScriptSubmitsAFormToAnotherProgram",
-                  "const form = document.createElement('form');\n"
-                  "form.action = 'mailto:someone@example.com';\n"
-                  "document.body.appendChild(form);\n"
-                  "form.submit();",
-                  nullptr}),
+    ::testing::Values(AloneCase{"ScriptSendsTheWindowToTheStartPage",
+                                "location.href = 'trellis://localhost/?choose=1';", nullptr},
+                      AloneCase{"HistoryGoesBackToTheStartPage", "history.back();", nullptr},
+                      AloneCase{"AFrameShowsTheStartPage", kFrameOfTheStartPage, nullptr},
+                      AloneCase{"FrameOpensTheStartPage", "",
+                                "window.open('trellis://localhost/index.html?choose=1');"},
+                      AloneCase{"FrameOpensABlankWindow", "", "window.open('about:blank');"},
+                      AloneCase{"FrameOpensItsOwnBlob", "",
+                                "window.open(URL.createObjectURL(new Blob(['<p>framed</p>'], "
+                                "{type: 'text/html'})));"},
+                      AloneCase{"ScriptOpensAServerPage", "window.open('/opened');", nullptr},
+                      AloneCase{"ScriptClicksAMailLink", "follow('mailto:someone@example.com');",
+                                nullptr},
+                      AloneCase{"ScriptSubmitsAFormToAnotherProgram",
+                                "const form = document.createElement('form');\n"
+                                "form.action = 'mailto:someone@example.com';\n"
+                                "document.body.appendChild(form);\n"
+                                "form.submit();",
+                                nullptr}),
     [](const ::testing::TestParamInfo<AloneCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

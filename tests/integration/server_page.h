@@ -1,7 +1,7 @@
 #pragma once
 // Pages that the test server hands to the window. Their script runs once the page has loaded;
-// `follow(address)` clicks a link to the address by script, and leaving the page is announced to the
-// server with a beacon to "/left".
+// `follow(address)` clicks a link to the address by script, and leaving the page is announced to
+// the server with a beacon to "/left".
 
 #include <string>
 

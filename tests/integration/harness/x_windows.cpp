@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <tuple>
 
 namespace integration {
 namespace {
@@ -137,26 +136,44 @@ void XWindows::request_close(Window window) {
 }
 
 void XWindows::click(Window window, Point at) {
-  const Window root = DefaultRootWindow(display_);
   const Point corner = position(window).value_or(Point{});
-  const auto send = [&](XEvent event, long mask) { XSendEvent(display_, window, True, mask, &event); };
+  // Crossing, motion and button events lay out these first fields alike.
+  const auto event_of = [&](int type) {
+    XEvent event{};
+    XButtonEvent& common = event.xbutton;
+    common.type = type;
+    common.send_event = True;
+    common.display = display_;
+    common.window = window;
+    common.root = DefaultRootWindow(display_);
+    common.time = CurrentTime;
+    common.x = at.x;
+    common.y = at.y;
+    common.x_root = corner.x + at.x;
+    common.y_root = corner.y + at.y;
+    return event;
+  };
+  const auto send = [&](XEvent event, long mask) {
+    XSendEvent(display_, window, True, mask, &event);
+  };
 
-  XEvent enter{};
-  enter.xcrossing = {EnterNotify, 0, True, display_, window, root, None, CurrentTime, at.x, at.y,
-                     corner.x + at.x, corner.y + at.y, NotifyNormal, NotifyAncestor, True, True, 0};
+  XEvent enter = event_of(EnterNotify);
+  enter.xcrossing.mode = NotifyNormal;
+  enter.xcrossing.detail = NotifyAncestor;
+  enter.xcrossing.same_screen = True;
+  enter.xcrossing.focus = True;
   send(enter, EnterWindowMask);
-  XEvent motion{};
-  motion.xmotion = {MotionNotify, 0, True, display_, window, root, None, CurrentTime, at.x, at.y,
-                    corner.x + at.x, corner.y + at.y, 0, NotifyNormal, True};
+  XEvent motion = event_of(MotionNotify);
+  motion.xmotion.same_screen = True;
   send(motion, PointerMotionMask);
-  for (const auto& [type, mask, state] : {std::tuple{ButtonPress, ButtonPressMask, 0u},
-                                          std::tuple{ButtonRelease, ButtonReleaseMask,
-                                                     static_cast<unsigned>(Button1Mask)}}) {
-    XEvent button{};
-    button.xbutton = {type, 0, True, display_, window, root, None, CurrentTime, at.x, at.y,
-                      corner.x + at.x, corner.y + at.y, state, Button1, True};
-    send(button, mask);
-  }
+  XEvent press = event_of(ButtonPress);
+  press.xbutton.button = Button1;
+  press.xbutton.same_screen = True;
+  send(press, ButtonPressMask);
+  XEvent release = press;
+  release.xbutton.type = ButtonRelease;
+  release.xbutton.state = Button1Mask;
+  send(release, ButtonReleaseMask);
   XSync(display_, False);
 }
 
