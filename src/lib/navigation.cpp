@@ -35,7 +35,8 @@ bool on_navigation(const trellis::App& app, const trellis::Navigation& navigatio
   return false;
 }
 
-void on_new_window(const trellis::App& app, const whatwg::Url& url) {
+void on_new_window(const trellis::App& app, const trellis::Navigation& request) {
+  const whatwg::Url& url = request.url;
   auto& state = app.state<AppState>();
   const whatwg::Url server = current_server_url(state);
   const UrlClass url_class = classify_url(url, server);

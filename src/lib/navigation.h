@@ -13,7 +13,7 @@ namespace quenlodar {
 // address for the desktop goes there only from a navigation that the person or a link started.
 bool on_navigation(const trellis::App& app, const trellis::Navigation& navigation);
 // Always denied: an in-app address loads in "main" instead of a new window.
-void on_new_window(const trellis::App& app, const whatwg::Url& url);
+void on_new_window(const trellis::App& app, const trellis::Navigation& request);
 // Hands what does not stay in the window to the desktop, or starts the sign-in hand-off.
 void dispatch_outside_url(const trellis::App& app, const whatwg::Url& url,
                           const whatwg::Url& server, UrlClass url_class);

@@ -129,7 +129,11 @@ window.addEventListener("load", () => {
           navigated.push_back(navigation.url.href());
           return navigation.url.scheme() == "trellis";
         })
-        .on_new_window([&](const whatwg::Url& url) { requested.push_back(url.href()); });
+        .on_new_window([&](const trellis::Navigation& request) {
+          requested.push_back(request.url.href());
+          // A script opened it on load: no person, and not the program.
+          CHECK(!request.user_gesture && !request.by_program);
+        });
   };
   return test::run_main_window(builder, std::move(context), main);
 }
