@@ -193,14 +193,15 @@ TEST_P(PageAlone, LeavesTheWindowOnThePageAndStartsNoOtherProgram) {
   EXPECT_EQ(server.count("/frame-shows-a-page"), 0u);
 }
 
-// A frame of the page that loads the start page is of another origin than the page: reading its
-// address fails then.
+// A frame that shows the start page is of another origin than the page: reading its address fails
+// then. A frame refused by the engine has no window at all; one refused by the program stays on
+// its first, empty page of the page's own origin.
 constexpr char kFrameOfTheStartPage[] =
     "const frame = document.createElement('iframe');\n"
     "frame.src = 'trellis://localhost/index.html?choose=1';\n"
     "document.body.appendChild(frame);\n"
     "setTimeout(() => {\n"
-    "  try { frame.contentWindow.location.href; } catch {\n"
+    "  try { frame.contentWindow?.location.href; } catch {\n"
     "    fetch('/frame-shows-a-page', {cache: 'no-store'}); }\n"
     "}, 1500);";
 
