@@ -209,6 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
     Navigation, PageAlone,
     ::testing::Values(AloneCase{"ScriptSendsTheWindowToTheStartPage",
                                 "location.href = 'trellis://localhost/?choose=1';", nullptr},
+                      AloneCase{"ScriptSendsTheWindowToTheStartPageOverHttp",
+                                "location.href = 'http://trellis.localhost/?choose=1';", nullptr},
                       AloneCase{"HistoryGoesBackToTheStartPage", "history.back();", nullptr},
                       AloneCase{"AFrameShowsTheStartPage", kFrameOfTheStartPage, nullptr},
                       AloneCase{"FrameOpensTheStartPage", "",
