@@ -17,8 +17,11 @@ bool loads_without_the_person(const trellis::Navigation& navigation) {
          !navigation.redirect;
 }
 
-bool shows_a_local_page(const trellis::Navigation& navigation) {
-  return navigation.shown && trellis::is_local_page_any_form(*navigation.shown);
+// The start page moving among its own pages. Local pages never redirect, so a redirect comes from
+// a server that the start page handed the window to.
+bool local_page_moves_on(const trellis::Navigation& navigation) {
+  return navigation.shown && trellis::is_local_page_any_form(*navigation.shown) &&
+         !navigation.redirect;
 }
 
 }  // namespace
@@ -29,7 +32,7 @@ NavigationVerdict judge_navigation(const trellis::Navigation& navigation, UrlCla
       // The start page holds the server choice and grants of its own: a page of the server, or a
       // frame in it, may not put it up.
       if (trellis::is_local_page_any_form(navigation.url)) {
-        return {.load = navigation.by_program || shows_a_local_page(navigation)};
+        return {.load = navigation.by_program || local_page_moves_on(navigation)};
       }
       return {.load = true};
     case UrlClass::SignInRoute:

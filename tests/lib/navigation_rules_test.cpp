@@ -41,6 +41,9 @@ const Starter kStartPageAlone{.name = "the start page's script", .shown = kStart
 const Starter kStartPageReload{
     .name = "a reload of the start page", .cause = NavigationCause::Reload, .shown = kStartPage};
 const Starter kBeforeAnyPage{.name = "a load before any page", .shown = nullptr};
+const Starter kRedirectOffTheStartPage{.name = "a redirect of the server the start page opened",
+                                       .redirect = true,
+                                       .shown = kStartPage};
 
 trellis::Navigation navigation(const char* address, const Starter& starter) {
   return {.url = url(address),
@@ -84,6 +87,7 @@ TEST(JudgeNavigation, OnlyTheProgramOrTheStartPageItselfOpensALocalPage) {
       {"trellis://localhost/index.html", kBeforeAnyPage, kNothing},
       {"trellis://localhost/index.html?choose=1", kStartPageAlone, kLoad},
       {"trellis://localhost/index.html", kStartPageReload, kLoad},
+      {"trellis://localhost/index.html?choose=1", kRedirectOffTheStartPage, kNothing},
   });
 }
 
