@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "lib/app_state.h"
+#include "lib/navigation_rules.h"
 #include "lib/sign_in.h"
 #include "lib/sign_in_slot.h"
 #include "lib/window_handlers.h"
@@ -13,38 +14,31 @@
 
 namespace quenlodar {
 
-namespace {
-
-// A page loads frames, runs scripts and refreshes without the person; such a navigation may not
-// start the desktop's handlers. WebKitGTK does not tell a sub-frame's navigation from one of the
-// main frame, so this holds for both; links and forms, scripted or not, and redirects keep going.
-bool loads_without_the_person(const trellis::Navigation& navigation) {
-  return navigation.cause == trellis::NavigationCause::Other && !navigation.user_gesture &&
-         !navigation.redirect;
-}
-
-}  // namespace
-
 bool on_navigation(const trellis::App& app, const trellis::Navigation& navigation) {
   const whatwg::Url& url = navigation.url;
   auto& state = app.state<AppState>();
   if (state.take_allow_once_if_equal(url)) return true;
   const whatwg::Url server = current_server_url(state);
   const UrlClass url_class = classify_url(url, server);
-  if (url_class == UrlClass::InApp) return true;
-  if (!loads_without_the_person(navigation)) dispatch_outside_url(app, url, server, url_class);
-  return false;
+  const NavigationVerdict verdict = judge_navigation(navigation, url_class);
+  if (verdict.hand_out) dispatch_outside_url(app, url, server, url_class);
+  return verdict.load;
 }
 
-void on_new_window(const trellis::App& app, const whatwg::Url& url) {
+void on_new_window(const trellis::App& app, const trellis::Navigation& request) {
   auto& state = app.state<AppState>();
   const whatwg::Url server = current_server_url(state);
-  const UrlClass url_class = classify_url(url, server);
-  if (url_class != UrlClass::InApp) {
-    dispatch_outside_url(app, url, server, url_class);
-    return;
+  const UrlClass url_class = classify_url(request.url, server);
+  switch (judge_new_window(request, url_class)) {
+    case NewWindowVerdict::Refuse:
+      break;
+    case NewWindowVerdict::LoadInWindow:
+      if (auto window = app.get_window(kMainWindow)) (void)window->navigate(request.url);
+      break;
+    case NewWindowVerdict::HandOut:
+      dispatch_outside_url(app, request.url, server, url_class);
+      break;
   }
-  if (auto window = app.get_window(kMainWindow)) (void)window->navigate(url);
 }
 
 void dispatch_outside_url(const trellis::App& app, const whatwg::Url& url,

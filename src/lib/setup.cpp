@@ -78,7 +78,8 @@ trellis::Status setup(trellis::App& app) {
           .on_navigation([app](const trellis::Navigation& navigation) mutable {
             return on_navigation(app, navigation);
           })
-          .on_new_window([app](const whatwg::Url& url) mutable { on_new_window(app, url); })
+          .on_new_window(
+              [app](const trellis::Navigation& request) mutable { on_new_window(app, request); })
           .on_web_process_terminated([app, deaths = std::make_shared<WebProcessDeaths>()](
                                          trellis::WebProcessTermination reason) {
             on_web_process_terminated(app, *deaths, reason);

@@ -1,7 +1,7 @@
 #pragma once
 // Pages that the test server hands to the window. Their script runs once the page has loaded;
-// `follow(address)` clicks a link to the address, and leaving the page is announced to the server
-// with a beacon to "/left".
+// `follow(address)` clicks a link to the address by script, and leaving the page is announced to
+// the server with a beacon to "/left".
 
 #include <string>
 
@@ -18,6 +18,29 @@ inline std::string server_page(const std::string& script) {
          "}\n"
          "addEventListener('load', () => {\n" +
          script + "\n});\n</script></body></html>";
+}
+
+// A script for server_page: the page's link, to the address, covers the window for a person's
+// click; the page tells the server at "/clickable" once it does.
+inline std::string link_covering_the_window(const std::string& address) {
+  return "const link = document.getElementById('link');\n"
+         "link.href = '" +
+         address +
+         "';\n"
+         "link.style = 'position: fixed; inset: 0';\n"
+         "fetch('/clickable', {cache: 'no-store'});";
+}
+
+// A script for server_page: a person's click anywhere in the window runs `on_click` instead of
+// following the link; the page tells the server at "/clickable" once it is ready.
+inline std::string on_a_click(const std::string& on_click) {
+  return "const link = document.getElementById('link');\n"
+         "link.style = 'position: fixed; inset: 0';\n"
+         "link.addEventListener('click', (event) => {\n"
+         "  event.preventDefault();\n  " +
+         on_click +
+         "\n});\n"
+         "fetch('/clickable', {cache: 'no-store'});";
 }
 
 }  // namespace integration

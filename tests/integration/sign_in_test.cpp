@@ -123,6 +123,24 @@ TEST_F(SignIn, NothingListeningForTheProbeLoadsTheLinkInTheWindow) {
   expect_loaded_in_the_window_once(sign_in_host);
 }
 
+// A page sends an expired session to sign in by setting its own address: the same hand-off as a
+// click, whatever the probe answers.
+TEST_F(SignIn, AScriptSendingTheWindowToTheLinkIsHandedToTheBrowserOnARedirect) {
+  server.answer("/auth/desktop", with_status(303));
+  open_page_clicking_sign_in("location.href = '" + sign_in_link(server.port()) + "';");
+  ASSERT_TRUE(eventually([&] { return !sandbox.calls("xdg-open").empty(); }, kActionLimit));
+  EXPECT_EQ(sandbox.calls("xdg-open"), (Calls{{handoff_address()}}));
+  EXPECT_EQ(server.count("/auth/desktop"), 1u);
+  EXPECT_TRUE(throughout([&] { return server.count("/accounts/google/login") == 0; }, 2s));
+}
+
+TEST_F(SignIn, AScriptSendingTheWindowToTheLinkLoadsItInTheWindowWithoutARedirect) {
+  server.answer("/auth/desktop", with_status(200));
+  open_page_clicking_sign_in("location.href = '" + sign_in_link(server.port()) + "';");
+  expect_loaded_in_the_window_once(server);
+  EXPECT_EQ(server.count("/auth/desktop"), 1u);
+}
+
 // A click after the probe's answer is in has a probe of its own: the second click waits for the
 // server's "/again", which the test lets through once the browser has opened.
 TEST_F(SignIn, AClickAfterTheAnswerProbesAgain) {

@@ -87,6 +87,9 @@ void register_local_scheme(WebKitWebContext* context, AppCore& core) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  // Only pages of the scheme itself may show its pages: a web page can neither navigate to the
+  // local pages nor frame them. The program still loads them through the web view.
+  webkit_security_manager_register_uri_scheme_as_display_isolated(security, scheme.c_str());
 }
 
 }  // namespace trellis::gtk

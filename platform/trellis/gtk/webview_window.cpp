@@ -1,5 +1,8 @@
 #include "webview_window.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "app_core.h"
 #include "bridge.h"
 #include "main_thread.h"
@@ -24,6 +27,10 @@ std::optional<whatwg::Url> request_url(WebKitNavigationAction* action) {
   if (uri == nullptr) return std::nullopt;
   return whatwg::parse(uri);
 }
+
+// More than a handful of the program's loads waiting for WebKit's decision at once means that
+// WebKit dropped some of them without one.
+constexpr std::size_t kProgramLoadsKept = 8;
 
 NavigationCause cause_of(WebKitNavigationAction* action) {
   switch (webkit_navigation_action_get_navigation_type(action)) {
@@ -87,7 +94,7 @@ Result<Window> WebviewWindow::create(const App& app, WindowBuilder::Options opti
   for (const auto& plugin : core.plugins) plugin->on_window_created(owner, handle);
   // The page starts loading before the window is shown, so that the web process starts while the
   // window is mapped and drawn.
-  webkit_web_view_load_uri(window->web_view(), start->href().c_str());
+  window->load(*start);
   if (window->options_.visible) gtk_widget_show(window->window_.get());
   gtk_widget_grab_focus(window->view_.get());
   warm_up_call_reading();
@@ -150,6 +157,8 @@ Status WebviewWindow::build(const whatwg::Url& /*start*/) {
 void WebviewWindow::connect_signals() {
   connections_.emplace_back(
       window_.get(), g_signal_connect(window_.get(), "delete-event", G_CALLBACK(on_delete), this));
+  connections_.emplace_back(view_.get(), g_signal_connect(view_.get(), "load-changed",
+                                                          G_CALLBACK(on_load_changed), this));
   connections_.emplace_back(view_.get(), g_signal_connect(view_.get(), "decide-policy",
                                                           G_CALLBACK(on_decide_policy), this));
   connections_.emplace_back(view_.get(),
@@ -181,8 +190,30 @@ Status WebviewWindow::closed_error() const {
 
 Status WebviewWindow::navigate(const whatwg::Url& url) {
   if (closed_) return closed_error();
-  webkit_web_view_load_uri(web_view(), url.href().c_str());
+  load(url);
   return {};
+}
+
+void WebviewWindow::load(const whatwg::Url& url) {
+  if (program_loads_.size() == kProgramLoadsKept) program_loads_.pop_front();
+  program_loads_.push_back(url.href());
+  webkit_web_view_load_uri(web_view(), url.href().c_str());
+}
+
+bool WebviewWindow::take_program_load(const whatwg::Url& url) {
+  const auto found = std::find(program_loads_.begin(), program_loads_.end(), url.href());
+  if (found == program_loads_.end()) return false;
+  program_loads_.erase(program_loads_.begin(), std::next(found));
+  return true;
+}
+
+Navigation WebviewWindow::navigation_of(WebKitNavigationAction* action, whatwg::Url url) {
+  return Navigation{.url = std::move(url),
+                    .cause = cause_of(action),
+                    .user_gesture = webkit_navigation_action_is_user_gesture(action) != 0,
+                    .redirect = webkit_navigation_action_is_redirect(action) != 0,
+                    .by_program = false,
+                    .shown = shown_};
 }
 
 Status WebviewWindow::eval(const std::string& script) {
@@ -249,6 +280,13 @@ gboolean WebviewWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   });
 }
 
+void WebviewWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  guard("load change", [&] {
+    auto* self = static_cast<WebviewWindow*>(data);
+    if (event == WEBKIT_LOAD_COMMITTED) self->shown_ = self->current_url();
+  });
+}
+
 gboolean WebviewWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                          WebKitPolicyDecisionType type, gpointer data) {
   return guard("navigation decision", [&]() -> gboolean {
@@ -263,9 +301,17 @@ gboolean WebviewWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* d
     auto* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     auto url = request_url(action);
-    if (url && self->options_.on_navigation({std::move(*url), cause_of(action),
-                                             webkit_navigation_action_is_user_gesture(action) != 0,
-                                             webkit_navigation_action_is_redirect(action) != 0})) {
+    bool allowed = false;
+    if (url) {
+      Navigation navigation = self->navigation_of(action, std::move(*url));
+      // Only the program's load itself: a page's navigation carries a cause, a gesture or follows
+      // a redirect, or is not the address the program asked for.
+      navigation.by_program = navigation.cause == NavigationCause::Other &&
+                              !navigation.user_gesture && !navigation.redirect &&
+                              self->take_program_load(navigation.url);
+      allowed = self->options_.on_navigation(navigation);
+    }
+    if (allowed) {
       webkit_policy_decision_use(decision);
     } else {
       webkit_policy_decision_ignore(decision);
@@ -278,7 +324,10 @@ GtkWidget* WebviewWindow::on_create(WebKitWebView*, WebKitNavigationAction* acti
   return guard("new-window request", [&]() -> GtkWidget* {
     auto* self = static_cast<WebviewWindow*>(data);
     if (self->options_.on_new_window) {
-      if (const auto url = request_url(action)) self->options_.on_new_window(*url);
+      if (auto url = request_url(action)) {
+        Navigation request = self->navigation_of(action, std::move(*url));
+        self->options_.on_new_window(request);
+      }
     }
     return nullptr;  // never a second window
   });

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,11 +50,18 @@ class WebviewWindow : public std::enable_shared_from_this<WebviewWindow> {
  private:
   WebviewWindow(const std::shared_ptr<AppCore>& core, WindowBuilder::Options options);
   Status build(const whatwg::Url& start);
+  // Loads the address as the program's own navigation.
+  void load(const whatwg::Url& url);
+  // True when `url` is one of the program's loads that WebKit has not yet decided; that one and
+  // every older one are then taken off the list.
+  bool take_program_load(const whatwg::Url& url);
+  Navigation navigation_of(WebKitNavigationAction* action, whatwg::Url url);
   glib::Owned<WebKitUserContentManager> make_content_manager(const App& app);
   void connect_signals();
   Status closed_error() const;
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
@@ -70,6 +78,10 @@ class WebviewWindow : public std::enable_shared_from_this<WebviewWindow> {
   glib::Shared<WebKitUserContentManager> content_;
   std::vector<glib::SignalConnection> connections_;
   bool closed_ = false;
+  // The addresses that the program asked to load, oldest first, until WebKit asks about them.
+  std::deque<std::string> program_loads_;
+  // The main frame's last committed address.
+  std::optional<whatwg::Url> shown_;
 };
 
 }  // namespace trellis::gtk

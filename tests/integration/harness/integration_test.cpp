@@ -10,8 +10,11 @@ void IntegrationTest::SetUp() {
 
 std::vector<std::string> IntegrationTest::environment() const {
   const char* display = std::getenv("DISPLAY");
-  return sandbox.environment(
+  auto env = sandbox.environment(
       bus.address(), display != nullptr ? std::optional<std::string>(display) : std::nullopt);
+  // GTK reads pointer events through XInput 2, which events sent to a window do not reach.
+  if (clicks_from_the_harness_) env.push_back("GDK_CORE_DEVICE_EVENTS=1");
+  return env;
 }
 
 Program& IntegrationTest::start(const std::vector<std::string>& arguments) {
@@ -29,6 +32,15 @@ std::optional<Window> IntegrationTest::main_window(Program& program) {
   eventually([&] { return (window = x.find(program.pid(), "Quenlodar")).has_value(); },
              kStartLimit);
   return window;
+}
+
+bool IntegrationTest::click_in_window(Program& program) {
+  const auto window = main_window(program);
+  if (!window) return false;
+  const auto size = x.size(*window);
+  if (!size) return false;
+  x.click(*window, {size->width / 2, size->height / 2});
+  return true;
 }
 
 void IntegrationTest::start_and_hide_on_server_page(Program*& program,

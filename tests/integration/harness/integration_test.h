@@ -38,6 +38,9 @@ class IntegrationTest : public ::testing::Test {
   std::optional<Ended> second_start(const std::vector<std::string>& arguments);
   // The window titled "Quenlodar" of the run, once it exists.
   std::optional<Window> main_window(Program& program);
+  // A person's click in the middle of the run's window. Only runs started after
+  // `take_clicks_from_the_harness` read such clicks.
+  bool click_in_window(Program& program);
   // Waits until the start page has handed the window to the server's "/".
   bool wait_for_server_page() const { return server.wait_for("/", kStartLimit); }
   // The tray item of the run started last.
@@ -49,6 +52,9 @@ class IntegrationTest : public ::testing::Test {
   // ASSERT_NO_FATAL_FAILURE.
   void start_and_hide_on_server_page(Program*& program, std::optional<Window>& window);
 
+  // Lets the runs started afterwards read the clicks that the harness sends to their window.
+  void take_clicks_from_the_harness() { clicks_from_the_harness_ = true; }
+
   Sandbox sandbox;
   test_support::PrivateBus bus{sandbox.root()};
   TrayHost tray{bus.address()};
@@ -57,6 +63,7 @@ class IntegrationTest : public ::testing::Test {
 
  private:
   int runs_ = 0;
+  bool clicks_from_the_harness_ = false;
   std::vector<std::unique_ptr<Program>> programs_;  // last: killed before the rest goes
 };
 

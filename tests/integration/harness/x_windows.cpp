@@ -135,4 +135,46 @@ void XWindows::request_close(Window window) {
   XSync(display_, False);
 }
 
+void XWindows::click(Window window, Point at) {
+  const Point corner = position(window).value_or(Point{});
+  // Crossing, motion and button events lay out these first fields alike.
+  const auto event_of = [&](int type) {
+    XEvent event{};
+    XButtonEvent& common = event.xbutton;
+    common.type = type;
+    common.send_event = True;
+    common.display = display_;
+    common.window = window;
+    common.root = DefaultRootWindow(display_);
+    common.time = CurrentTime;
+    common.x = at.x;
+    common.y = at.y;
+    common.x_root = corner.x + at.x;
+    common.y_root = corner.y + at.y;
+    return event;
+  };
+  const auto send = [&](XEvent event, long mask) {
+    XSendEvent(display_, window, True, mask, &event);
+  };
+
+  XEvent enter = event_of(EnterNotify);
+  enter.xcrossing.mode = NotifyNormal;
+  enter.xcrossing.detail = NotifyAncestor;
+  enter.xcrossing.same_screen = True;
+  enter.xcrossing.focus = True;
+  send(enter, EnterWindowMask);
+  XEvent motion = event_of(MotionNotify);
+  motion.xmotion.same_screen = True;
+  send(motion, PointerMotionMask);
+  XEvent press = event_of(ButtonPress);
+  press.xbutton.button = Button1;
+  press.xbutton.same_screen = True;
+  send(press, ButtonPressMask);
+  XEvent release = press;
+  release.xbutton.type = ButtonRelease;
+  release.xbutton.state = Button1Mask;
+  send(release, ButtonReleaseMask);
+  XSync(display_, False);
+}
+
 }  // namespace integration

@@ -44,6 +44,10 @@ class XWindows {
   void resize(Window window, Size size);
   // What a window manager sends when the user closes the window: WM_DELETE_WINDOW.
   void request_close(Window window);
+  // A person's click of the first button at a point of the window. The events go to the window
+  // itself, not through the shared pointer, so windows of other tests on the display cannot take
+  // them; GTK reads such events only in a program started with GDK_CORE_DEVICE_EVENTS=1.
+  void click(Window window, Point at);
 
  private:
   std::optional<unsigned long> pid_of(Window window);

@@ -1,7 +1,6 @@
 #pragma once
 // Windows with one WebKitGTK web view each, labelled like the window.
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +11,7 @@
 #include <whatwg/url.h>
 
 #include "trellis/app.h"
+#include "trellis/navigation.h"
 #include "trellis/result.h"
 
 typedef struct _GtkWindow GtkWindow;
@@ -38,31 +38,13 @@ class WindowUrl {
   std::optional<whatwg::Url> url_;
 };
 
-// How a navigation was started, as WebKit tells it.
-enum class NavigationCause : std::uint8_t {
-  LinkClicked,
-  FormSubmitted,
-  BackForward,
-  Reload,
-  FormResubmitted,
-  Other,  // a frame's load, a script, a refresh, the program itself
-};
-
-// One navigation decision of the web view. WebKitGTK does not tell which frame navigates, so a
-// sub-frame's navigation looks like one of the main frame.
-struct Navigation {
-  whatwg::Url url;
-  NavigationCause cause = NavigationCause::Other;
-  bool user_gesture = false;  // the person started it: a click, a key press
-  bool redirect = false;      // it follows a server's redirect of an earlier request
-};
-
 // Called for every navigation decision of the web view, main frame and sub-frames alike: true lets
 // it proceed, false cancels it.
 using NavigationHook = std::function<bool(const Navigation&)>;
-// Called for every request of a page to open a new window. No window is ever opened: the request
-// is always denied after the hook has seen it.
-using NewWindowHook = std::function<void(const whatwg::Url&)>;
+// Called for every request of a page to open a new window, with the facts of the navigation that
+// the request would start. No window is ever opened: the request is always denied after the hook
+// has seen it.
+using NewWindowHook = std::function<void(const Navigation&)>;
 
 // Why the web process behind a window's page ended without the window asking for it.
 enum class WebProcessTermination : std::uint8_t {
@@ -85,7 +67,8 @@ class Window {
   App app() const;
 
   // From the main thread these act at once; from another thread they are posted to the main loop
-  // (and then answer success, having been queued).
+  // (and then answer success, having been queued). The navigation hook sees a navigation asked for
+  // here as the program's own (by_program).
   Status navigate(const whatwg::Url& url) const;
   Status eval(std::string script) const;  // the script's result is not awaited
   Status hide() const;

@@ -274,14 +274,15 @@ DISPLAY_CASE(wrong_key_flood) {
 }
 
 DISPLAY_CASE(call_judged_by_its_page) {
-  // A remote page calls a command granted to local pages only, without pause, and then takes the
-  // window to the local page itself; the local page moves within its document before it reports.
+  // A remote page calls a command granted to local pages only, without pause, while the program
+  // takes the window to the local page (a remote page cannot go there itself); the local page moves
+  // within its document before it reports.
   const char* remote = R"JS(
 const invoke = window.__TRELLIS__.core.invoke;
 let answered = 0;
 function call() {
   invoke("echo", {}).then(() => fetch("/allowed"), () => {}).finally(() => {
-    if (++answered === 50) location = "trellis://localhost/index.html";
+    if (++answered === 50) document.title = JSON.stringify({ leave: true });
     call();
   });
 }
@@ -309,6 +310,11 @@ window.__TRELLIS__.core.invoke("report", { at: location.href });
     CHECK_EQ(server.hits("/allowed"), 0);
     test::finish(call.app());
   });
-  return test::run_main_window(builder, std::move(context),
-                               {trellis::WindowUrl::external(*whatwg::parse(server.url("/")))});
+  test::MainWindow main{trellis::WindowUrl::external(*whatwg::parse(server.url("/")))};
+  main.built = [](const trellis::Window& window) {
+    test_support::on_title_report(window, [window](const json&) {
+      CHECK(window.navigate(*whatwg::parse("trellis://localhost/index.html")).ok());
+    });
+  };
+  return test::run_main_window(builder, std::move(context), main);
 }

@@ -75,6 +75,80 @@ DISPLAY_CASE(navigation) {
   return test::run_main_window(builder, std::move(context), main);
 }
 
+// The program's own loads, a local page's own navigation and a remote page's attempts on the
+// local pages, as the navigation hook sees them. The remote page can neither navigate to a local
+// page nor frame one: the engine refuses both before the hook is asked.
+DISPLAY_CASE(program_navigations) {
+  const char* local_script = R"JS(
+if (location.search === "") location.href = "index.html?by-page";
+else window.__TRELLIS__.core.invoke("report", { search: location.search });
+)JS";
+  const char* remote_script = R"JS(
+const frame = document.createElement("iframe");
+frame.src = "trellis://localhost/index.html?framed";
+document.body.appendChild(frame);
+location.href = "trellis://localhost/index.html?by-remote-page";
+setTimeout(() => { document.title = JSON.stringify({ stayed: location.href }); }, 1000);
+)JS";
+  test::LoopbackServer server(
+      {{"/",
+        {"text/html", "<!doctype html><body>remote<script src=\"/page.js\"></script></body>", {}}},
+       {"/page.js", {"text/javascript", remote_script, {}}}});
+  auto context = test::make_context(test::script_page(local_script), {}, {"report"});
+  struct Seen {
+    std::string url;
+    bool by_program;
+    std::string shown;
+  };
+  std::vector<Seen> seen;
+  const auto saw = [&](const std::string& url, bool by_program, const std::string& shown) {
+    return std::any_of(seen.begin(), seen.end(), [&](const Seen& s) {
+      return s.url == url && s.by_program == by_program && s.shown == shown;
+    });
+  };
+  const auto index_loads = [](const trellis::App& app) {
+    const auto requested = test::assets_of(app).requested();
+    return std::count(requested.begin(), requested.end(), std::string("/index.html"));
+  };
+  const std::string remote = server.url("/");
+  trellis::Builder builder;
+  builder.command_handler([&](trellis::Invocation& call) {
+    call.resolve(nullptr);
+    const std::string search = call.args().value("search", "");
+    if (search == "?by-page") {
+      CHECK(call.window().navigate(*whatwg::parse(remote)).ok());
+      return;
+    }
+    CHECK_EQ(search, std::string("?back"));
+    CHECK(!seen.empty() && seen.front().url == "trellis://localhost/index.html" &&
+          seen.front().by_program && seen.front().shown.empty());
+    CHECK(saw("trellis://localhost/index.html?by-page", false, "trellis://localhost/index.html"));
+    CHECK(saw(remote, true, "trellis://localhost/index.html?by-page"));
+    CHECK(saw("trellis://localhost/index.html?back", true, remote));
+    for (const Seen& s : seen) {
+      CHECK(s.url.find("by-remote-page") == std::string::npos);
+      CHECK(s.url.find("framed") == std::string::npos);
+    }
+    test::finish(call.app());
+  });
+  test::MainWindow main;
+  main.configure = [&](trellis::WindowBuilder& window) {
+    window.on_navigation([&](const trellis::Navigation& navigation) {
+      seen.push_back({navigation.url.href(), navigation.by_program,
+                      navigation.shown ? navigation.shown->href() : std::string()});
+      return true;
+    });
+  };
+  main.built = [&](const trellis::Window& window) {
+    test_support::on_title_report(window, [&, window](const json& report) {
+      CHECK_EQ(report.value("stayed", ""), remote);
+      CHECK_EQ(index_loads(window.app()), 2);
+      CHECK(window.navigate(*whatwg::parse("trellis://localhost/index.html?back")).ok());
+    });
+  };
+  return test::run_main_window(builder, std::move(context), main);
+}
+
 DISPLAY_CASE(new_window) {
   const char* script = R"JS(
 window.addEventListener("load", () => {
@@ -131,7 +205,11 @@ window.addEventListener("load", () => {
           navigated.push_back(navigation.url.href());
           return navigation.url.scheme() == "trellis";
         })
-        .on_new_window([&](const whatwg::Url& url) { requested.push_back(url.href()); });
+        .on_new_window([&](const trellis::Navigation& request) {
+          requested.push_back(request.url.href());
+          // A script opened it on load: no person, and not the program.
+          CHECK(!request.user_gesture && !request.by_program);
+        });
   };
   return test::run_main_window(builder, std::move(context), main);
 }
