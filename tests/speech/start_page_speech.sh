@@ -157,45 +157,36 @@ xdotool windowfocus --sync "$window"
 : >"$transcript"
 failures=()
 
-# Records a step: its title, then every line spoken from line $from on.
-record() {
+# One step: types with xdotool (the arguments after the first two), waits until the pattern is
+# spoken (at most 20 s, 45 s for the first page; with --check, its absence fails the run) and Orca
+# falls silent, and records under the title every line spoken meanwhile. The first step types
+# nothing: it hears the program start.
+step() {
+  local title=$1 pattern=$2 limit=45
+  shift 2
+  if (($#)); then
+    from=$(($(wc -l <"$log") + 1))
+    limit=20
+    xdotool "$@"
+  fi
+  if ! await_speech "$from" "$pattern" "$limit" && [[ $check == --check ]]; then
+    failures+=("$title: nothing spoken matched \"$pattern\"")
+  fi
+  settle
   {
-    echo "## $1"
+    echo "## $title"
     spoken_since "$from" | sed 's/^/  /'
   } >>"$transcript"
 }
 
-# Expects the pattern among the lines spoken since $from (only with --check).
-expect() {
-  [[ $check == --check ]] || return 0
-  spoken_since "$from" | grep -q -- "$2" || failures+=("$1: nothing spoken matched \"$2\"")
-}
-
-# The first screen: the probe fails, and the focus lands on "Try again".
-await_speech "$from" "Try again" 45 || true
-settle
-record "The probe fails at start"
-expect "start" "Can't reach $host\."
-
-step() {
-  local title=$1
-  shift
-  from=$(($(wc -l <"$log") + 1))
-  xdotool "$@"
-  settle
-  record "$title"
-}
-
-step "Tab" key Tab
-step "Return (the chooser opens)" key Return
-step "Tab (into the address)" key Tab
-step "Typing http://x" type --delay 80 'http://x'
-step "Return" key Return
-expect "first refusal" "Use an https:// address\."
-step "Return again" key Return
-expect "second refusal" "Use an https:// address\."
-step "Escape" key Escape
-expect "escape" "Can't reach $host\."
+step "The probe fails at start" "Can't reach $host\."
+step "Tab" "Change server" key Tab
+step "Return (the chooser opens)" "Other address" key Return
+step "Tab (into the address)" "Other address entry" key Tab
+step "Typing http://x" "x" type --delay 80 'http://x'
+step "Return" "Use an https:// address\." key Return
+step "Return again" "Use an https:// address\." key Return
+step "Escape" "Can't reach $host\." key Escape
 
 echo "## took $(($(date +%s) - started)) s" >>"$transcript"
 if ((${#failures[@]})); then
