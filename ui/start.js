@@ -49,7 +49,10 @@
   async function connect() {
     show('connecting');
     const host = hostOf(settings.serverUrl);
-    byId('connecting-text').textContent = `Connecting to ${host}…`;
+    const status = byId('connecting-text');
+    status.textContent = `Connecting to ${host}…`;
+    // The focus says what is happening, rather than falling to the page for the whole probe.
+    status.focus();
     if (await reachable(settings.serverUrl)) {
       // The window leaves the page; nothing here changes until it does.
       await invoke('open_server');
@@ -66,19 +69,74 @@
       if (radio.value === settings.server) radio.checked = true;
     }
     byId('custom-url').value = settings.customUrl ?? '';
-    byId('chooser-error').hidden = true;
+    clearRefusal();
     show('chooser');
     ([...radios].find((radio) => radio.checked) ?? radios[0]).focus();
   }
 
   function chooseCustom() {
-    sections.chooser.querySelector('input[name="server"][value="custom"]').checked = true;
+    const custom = sections.chooser.querySelector('input[name="server"][value="custom"]');
+    if (custom.checked) return;
+    custom.checked = true;
+    clearRefusal();
+  }
+
+  // The control that a refusal is about: the address when "Other address" was chosen, otherwise
+  // "Connect" (the choice could not be saved).
+  function refusedControl(server) {
+    return server === 'custom'
+      ? byId('custom-url')
+      : sections.chooser.querySelector('button[type="submit"]');
+  }
+
+  function clearRefusal() {
+    const line = byId('chooser-error');
+    line.hidden = true;
+    line.textContent = '';
+    for (const control of [refusedControl('custom'), refusedControl(null)]) {
+      control.removeAttribute('aria-invalid');
+      control.removeAttribute('aria-describedby');
+    }
+  }
+
+  // Focuses the control so that a screen reader speaks it anew. WebKitGTK tells a screen reader
+  // nothing when the description of the focused control changes, and focusing it again is no news:
+  // a fresh copy taking its place and the focus is. The chooser's handlers sit on the form.
+  function focusAfresh(control) {
+    if (document.activeElement !== control) {
+      control.focus();
+      return;
+    }
+    const copy = control.cloneNode(true);
+    if (control instanceof HTMLInputElement) {
+      copy.value = control.value;
+      control.replaceWith(copy);
+      copy.focus();
+      copy.setSelectionRange(control.selectionStart, control.selectionEnd);
+    } else {
+      control.replaceWith(copy);
+      copy.focus();
+    }
+  }
+
+  // The message becomes the description of the control it is about, which takes the focus: a
+  // screen reader speaks it there, where a live region may go unheard.
+  function showRefusal(text, server) {
+    const line = byId('chooser-error');
+    line.textContent = text;
+    line.hidden = false;
+    const control = refusedControl(server);
+    if (server === 'custom') control.setAttribute('aria-invalid', 'true');
+    control.setAttribute('aria-describedby', 'chooser-error');
+    focusAfresh(control);
   }
 
   async function saveChooser(event) {
     event.preventDefault();
     const server = sections.chooser.elements.server.value;
     const customUrl = byId('custom-url').value.trim();
+    // Cleared while the choice is checked, so that the same refusal again is news.
+    clearRefusal();
     let answer;
     try {
       answer = await invoke('set_server', {
@@ -86,9 +144,7 @@
         customUrl: server === 'custom' ? customUrl : null,
       });
     } catch (error) {
-      const line = byId('chooser-error');
-      line.textContent = String(error);
-      line.hidden = false;
+      showRefusal(String(error), server);
       return;
     }
     settings = answer;
@@ -108,9 +164,16 @@
     byId('show-chooser').addEventListener('click', () => openChooser());
     byId('cancel-chooser').addEventListener('click', () => connect());
     sections.chooser.addEventListener('submit', saveChooser);
+    // A refusal is about the choice it was given.
+    sections.chooser.addEventListener('change', (event) => {
+      if (event.target.name === 'server') clearRefusal();
+    });
     // Not on focus: tabbing through the field on the way to "Connect" must keep the choice.
-    byId('custom-url').addEventListener('input', chooseCustom);
-    byId('custom-url').addEventListener('click', chooseCustom);
+    for (const type of ['input', 'click']) {
+      sections.chooser.addEventListener(type, (event) => {
+        if (event.target.id === 'custom-url') chooseCustom();
+      });
+    }
     document.addEventListener('keydown', (event) => {
       if (event.key === 'Escape' && !event.isComposing && !sections.chooser.hidden) connect();
     });
