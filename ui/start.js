@@ -81,61 +81,48 @@
     clearRefusal();
   }
 
-  // The control that a refusal is about: the address when "Other address" was chosen, otherwise
-  // "Connect" (the choice could not be saved).
-  function refusedControl(server) {
-    return server === 'custom'
-      ? byId('custom-url')
-      : sections.chooser.querySelector('button[type="submit"]');
-  }
+  const connectButton = () => sections.chooser.querySelector('button[type="submit"]');
 
   function clearRefusal() {
     const line = byId('chooser-error');
     line.hidden = true;
     line.textContent = '';
-    for (const control of [refusedControl('custom'), refusedControl(null)]) {
-      control.removeAttribute('aria-invalid');
-      control.removeAttribute('aria-describedby');
-    }
+    const field = byId('custom-url');
+    field.removeAttribute('aria-invalid');
+    field.removeAttribute('aria-describedby');
+    connectButton().removeAttribute('aria-describedby');
   }
 
-  // Focuses the control so that a screen reader speaks it anew. WebKitGTK tells a screen reader
-  // nothing when the description of the focused control changes, and focusing it again is no news:
-  // a fresh copy taking its place and the focus is. The chooser's handlers sit on the form.
-  function focusAfresh(control) {
-    if (document.activeElement !== control) {
-      control.focus();
-      return;
-    }
-    const copy = control.cloneNode(true);
-    if (control instanceof HTMLInputElement) {
-      copy.value = control.value;
-      control.replaceWith(copy);
-      copy.focus();
-      copy.setSelectionRange(control.selectionStart, control.selectionEnd);
-    } else {
-      control.replaceWith(copy);
-      copy.focus();
-    }
-  }
-
-  // The message becomes the description of the control it is about, which takes the focus: a
-  // screen reader speaks it there, where a live region may go unheard.
+  // A refused address is marked invalid and described by the message. The message is spoken on
+  // "Connect", which takes the focus with the message as its description: WebKitGTK passes on to a
+  // screen reader neither a live region nor a changed description, only a focus that moves; and a
+  // text field taking the focus may be adopted in silence by a screen reader that hears its caret
+  // move first. On a repeat "Connect" has the focus already: a fresh copy takes its place and the
+  // focus, which is news again.
   function showRefusal(text, server) {
     const line = byId('chooser-error');
     line.textContent = text;
     line.hidden = false;
-    const control = refusedControl(server);
-    if (server === 'custom') control.setAttribute('aria-invalid', 'true');
-    control.setAttribute('aria-describedby', 'chooser-error');
-    focusAfresh(control);
+    if (server === 'custom') {
+      const field = byId('custom-url');
+      field.setAttribute('aria-invalid', 'true');
+      field.setAttribute('aria-describedby', 'chooser-error');
+    }
+    let connect = connectButton();
+    if (document.activeElement === connect) {
+      const copy = connect.cloneNode(true);
+      connect.replaceWith(copy);
+      connect = copy;
+    }
+    connect.setAttribute('aria-describedby', 'chooser-error');
+    connect.focus();
   }
 
   async function saveChooser(event) {
     event.preventDefault();
     const server = sections.chooser.elements.server.value;
     const customUrl = byId('custom-url').value.trim();
-    // Cleared while the choice is checked, so that the same refusal again is news.
+    // The last refusal goes while the new choice is checked.
     clearRefusal();
     let answer;
     try {
@@ -169,11 +156,8 @@
       if (event.target.name === 'server') clearRefusal();
     });
     // Not on focus: tabbing through the field on the way to "Connect" must keep the choice.
-    for (const type of ['input', 'click']) {
-      sections.chooser.addEventListener(type, (event) => {
-        if (event.target.id === 'custom-url') chooseCustom();
-      });
-    }
+    byId('custom-url').addEventListener('input', chooseCustom);
+    byId('custom-url').addEventListener('click', chooseCustom);
     document.addEventListener('keydown', (event) => {
       if (event.key === 'Escape' && !event.isComposing && !sections.chooser.hidden) connect();
     });

@@ -275,8 +275,8 @@ describe('chooser', () => {
     });
   });
 
-  // A refusal is told on the control it is about, which takes the focus: the address when "Other
-  // address" was chosen, "Connect" when a preset could not be saved.
+  // A refusal is spoken on "Connect", which takes the focus with the message as its description;
+  // a refused address is also marked invalid and described by the message.
   const refusals = [
     {
       name: 'the native side refuses',
@@ -311,15 +311,11 @@ describe('chooser', () => {
           assert.deepEqual(call.args, { server, customUrl });
           assert.deepEqual(await start.calls('open_server'), []);
 
-          const [about, other] =
-            server === 'custom' ? ['#custom-url', submit] : [submit, '#custom-url'];
-          const told = await start.accessible(about);
-          assert.deepEqual(
-            [told.description, told.invalid, told.focused],
-            [text, server === 'custom', true],
-          );
-          const untouched = await start.accessible(other);
-          assert.deepEqual([untouched.description, untouched.invalid], ['', false]);
+          assert.equal(await focused(start), 'Connect');
+          assert.equal((await start.accessible(submit)).description, text);
+          const address = await start.accessible('#custom-url');
+          const refused = server === 'custom';
+          assert.deepEqual([address.invalid, address.description], [refused, refused ? text : '']);
         },
       );
     });
@@ -479,7 +475,7 @@ describe('at the keyboard and with a screen reader', () => {
     });
   });
 
-  test('a refusal is told afresh on a repeat, keeps the caret, and goes with the choice', async () => {
+  test('a refusal is spoken afresh on a repeat and goes when the choice changes', async () => {
     const refusal = 'Use an https:// address.';
     await withPage(
       { settings: settingsView(), query: '?choose=1', rejectSetServer: refusal },
@@ -487,42 +483,44 @@ describe('at the keyboard and with a screen reader', () => {
         await start.page.locator('#chooser').waitFor();
         await press(start, ['ArrowDown', 'ArrowDown', 'Tab']);
         await start.page.keyboard.type('http://x');
-        const fieldFocus = async () =>
-          (await start.record()).focusins.filter((name) => name === 'custom-url').length;
+        const connectFocus = async () =>
+          (await start.record()).focusins.filter((name) => name === 'Connect').length;
         const told = async () => {
           const field = await start.accessible('#custom-url');
-          return [await start.page.isVisible('#chooser-error'), field.invalid, field.description];
+          const connect = await start.accessible(submit);
+          return [
+            await start.page.isVisible('#chooser-error'),
+            field.invalid,
+            field.description,
+            connect.description,
+          ];
         };
+        // Enter in the address, then Enter on "Connect": each refusal brings a fresh focus.
         for (let submits = 1; submits <= 2; submits++) {
-          const before = await fieldFocus();
           await press(start, ['Enter']);
           await start.page.waitForFunction(
             (n) => window.__record.calls.filter((c) => c.cmd === 'set_server').length === n,
             submits,
           );
           await start.page.locator('#chooser-error').waitFor();
-          assert.equal(await fieldFocus(), before + 1, `submit ${submits}: no fresh focus`);
-          assert.equal(await focused(start), 'custom-url');
-          assert.deepEqual(await told(), [true, true, refusal]);
+          assert.equal(await connectFocus(), submits, `submit ${submits}: no fresh focus`);
+          assert.equal(await focused(start), 'Connect');
+          assert.deepEqual(await told(), [true, true, refusal, refusal]);
         }
-        // The caret stays where it was: typing goes on at the end.
-        await start.page.keyboard.type('y');
-        assert.equal(await start.page.inputValue('#custom-url'), 'http://xy');
 
         // Another choice by the arrow keys: the refusal goes.
-        await press(start, ['Shift+Tab', 'ArrowUp']);
+        await press(start, ['Shift+Tab', 'Shift+Tab', 'ArrowUp']);
         assert.equal(await checkedRadio(start), 'staging');
-        assert.deepEqual(await told(), [false, false, '']);
+        assert.deepEqual(await told(), [false, false, '', '']);
 
-        // Refused again for the preset, then typing in the address chooses it: the refusal goes.
+        // Refused for the preset, then typing in the address chooses it: the refusal goes.
         await press(start, ['Enter']);
         await start.page.locator('#chooser-error').waitFor();
-        assert.equal(await focused(start), 'Connect');
+        assert.deepEqual(await told(), [true, false, '', refusal]);
         await start.page.click('#custom-url');
         await start.page.keyboard.type('z');
         assert.equal(await checkedRadio(start), 'custom');
-        assert.deepEqual(await told(), [false, false, '']);
-        assert.equal((await start.accessible(submit)).description, '');
+        assert.deepEqual(await told(), [false, false, '', '']);
       },
     );
   });
