@@ -33,10 +33,11 @@ self=$(realpath "$0")
 
 case "${SPEECH_STAGE:-}" in
 "")
-  # Outside: a new process namespace, so that Orca's --replace sees only this run's Orca and every
-  # process of the run ends with it.
+  # Outside: a new process namespace, so that Orca sees no other Orca on the machine (it refuses to
+  # start beside one, and --replace would end it) and every process of the run ends with it.
   root=$(mktemp -d "${TMPDIR:-/tmp}/start-page-speech.XXXXXX")
   trap 'rm -rf "$root"' EXIT
+  rm -f "$transcript"
   status=0
   SPEECH_STAGE=world SPEECH_ROOT=$root unshare --pid --fork --mount-proc -- "$self" "$@" \
     >"$root/run.log" 2>&1 || status=$?
@@ -129,9 +130,11 @@ from orca import debug
 if debug.debugFile:
     debug.debugFile.reconfigure(line_buffering=True)
 EOF
-SPEECHD_CMD=/bin/false orca --replace --user-prefs="$root/orca" --debug-file="$log" \
+# No --replace: there is no other Orca here, and the two-second alarm it leaves behind ends an Orca
+# that takes longer than that to start.
+SPEECHD_CMD=/bin/false orca --user-prefs="$root/orca" --debug-file="$log" \
   >"$root/orca.out.log" 2>&1 &
-for _ in $(seq 300); do
+for _ in $(seq 450); do
   grep -q "SPEECH OUTPUT: 'Screen reader on.'" "$log" 2>/dev/null && break
   sleep 0.1
 done
