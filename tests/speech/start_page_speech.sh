@@ -12,7 +12,7 @@
 #
 # Writes the spoken lines of each step to TRANSCRIPT (and prints them). With --check, also exits 1
 # unless each failure and refusal was spoken when it appeared. Exits 77 when a tool is missing.
-# SPEECH_ORCA_LOG=FILE keeps Orca's whole debug log.
+# SPEECH_ORCA_LOG=FILE keeps Orca's whole debug log, events included, for a closer look.
 set -euo pipefail
 
 if (($# < 2)); then
@@ -35,6 +35,10 @@ case "${SPEECH_STAGE:-}" in
 "")
   # Outside: a new process namespace, so that Orca sees no other Orca on the machine (it refuses to
   # start beside one, and --replace would end it) and every process of the run ends with it.
+  if ! unshare --pid --fork --mount-proc true 2>/dev/null; then
+    echo "SKIPPED: this machine lets no process namespace be made here"
+    exit 77
+  fi
   root=$(mktemp -d "${TMPDIR:-/tmp}/start-page-speech.XXXXXX")
   trap 'rm -rf "$root"' EXIT
   rm -f "$transcript"
@@ -73,7 +77,6 @@ esac
 root=$SPEECH_ROOT
 log=$root/orca.log
 started=$(date +%s)
-# SPEECH_ORCA_LOG=FILE keeps Orca's whole debug log, events included, for a closer look.
 trap '[[ -n ${SPEECH_ORCA_LOG:-} && -f $log ]] && cp "$log" "$SPEECH_ORCA_LOG"' EXIT
 
 fail() {
@@ -140,7 +143,12 @@ for _ in $(seq 450); do
 done
 grep -q "SPEECH OUTPUT: 'Screen reader on.'" "$log" || fail "Orca did not start"
 
-port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# A port that was free a moment ago: nothing listens on it.
+port=$(/usr/bin/python3 -c '
+import socket
+with socket.socket() as s:
+    s.bind(("127.0.0.1", 0))
+    print(s.getsockname()[1])')
 host=127.0.0.1:$port
 mkdir -p "$XDG_CONFIG_HOME/io.quenlodar.desktop"
 printf '{"server": "custom", "customUrl": "http://%s"}\n' "$host" \
