@@ -227,8 +227,8 @@ export async function openStartPage(
 }
 
 /**
- * What Chromium tells assistive technology about the element: its role, name, description, and
- * whether it is marked invalid and focused.
+ * What Chromium tells assistive technology about the element: its role, name and description,
+ * and whether it is marked invalid.
  */
 async function accessible(page, selector) {
   const cdp = await page.context().newCDPSession(page);
@@ -246,7 +246,6 @@ async function accessible(page, selector) {
       name: node.name?.value ?? '',
       description: node.description?.value ?? '',
       invalid: (property('invalid') ?? 'false') !== 'false',
-      focused: property('focused') === true,
     };
   } finally {
     await cdp.detach();

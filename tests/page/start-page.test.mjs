@@ -353,7 +353,6 @@ describe('chooser', () => {
 });
 
 describe('at the keyboard and with a screen reader', () => {
-
   test('arrowing to Staging and tabbing past the address to Connect sends Staging', async () => {
     await withHealth({}, async (health) => {
       const settings = settingsView({ customUrl: 'https://old.example.com', staging: health.url });
