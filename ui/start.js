@@ -49,7 +49,10 @@
   async function connect() {
     show('connecting');
     const host = hostOf(settings.serverUrl);
-    byId('connecting-text').textContent = `Connecting to ${host}…`;
+    const status = byId('connecting-text');
+    status.textContent = `Connecting to ${host}…`;
+    // The focus says what is happening, rather than falling to the page for the whole probe.
+    status.focus();
     if (await reachable(settings.serverUrl)) {
       // The window leaves the page; nothing here changes until it does.
       await invoke('open_server');
@@ -66,19 +69,61 @@
       if (radio.value === settings.server) radio.checked = true;
     }
     byId('custom-url').value = settings.customUrl ?? '';
-    byId('chooser-error').hidden = true;
+    clearRefusal();
     show('chooser');
     ([...radios].find((radio) => radio.checked) ?? radios[0]).focus();
   }
 
   function chooseCustom() {
-    sections.chooser.querySelector('input[name="server"][value="custom"]').checked = true;
+    const custom = sections.chooser.querySelector('input[name="server"][value="custom"]');
+    if (custom.checked) return;
+    custom.checked = true;
+    clearRefusal();
+  }
+
+  const connectButton = () => sections.chooser.querySelector('button[type="submit"]');
+
+  function clearRefusal() {
+    const line = byId('chooser-error');
+    line.hidden = true;
+    line.textContent = '';
+    const field = byId('custom-url');
+    field.removeAttribute('aria-invalid');
+    field.removeAttribute('aria-describedby');
+    connectButton().removeAttribute('aria-describedby');
+  }
+
+  // A refused address is marked invalid and described by the message. The message is spoken on
+  // "Connect", which takes the focus with the message as its description: WebKitGTK passes on to a
+  // screen reader neither a live region nor a changed description, only a focus that moves; and a
+  // text field taking the focus may be adopted in silence by a screen reader that hears its caret
+  // move first. On a repeat "Connect" has the focus already: a fresh copy takes its place and the
+  // focus, which is news again.
+  function showRefusal(text, server) {
+    const line = byId('chooser-error');
+    line.textContent = text;
+    line.hidden = false;
+    if (server === 'custom') {
+      const field = byId('custom-url');
+      field.setAttribute('aria-invalid', 'true');
+      field.setAttribute('aria-describedby', 'chooser-error');
+    }
+    let connect = connectButton();
+    if (document.activeElement === connect) {
+      const copy = connect.cloneNode(true);
+      connect.replaceWith(copy);
+      connect = copy;
+    }
+    connect.setAttribute('aria-describedby', 'chooser-error');
+    connect.focus();
   }
 
   async function saveChooser(event) {
     event.preventDefault();
     const server = sections.chooser.elements.server.value;
     const customUrl = byId('custom-url').value.trim();
+    // The last refusal goes while the new choice is checked.
+    clearRefusal();
     let answer;
     try {
       answer = await invoke('set_server', {
@@ -86,9 +131,7 @@
         customUrl: server === 'custom' ? customUrl : null,
       });
     } catch (error) {
-      const line = byId('chooser-error');
-      line.textContent = String(error);
-      line.hidden = false;
+      showRefusal(String(error), server);
       return;
     }
     settings = answer;
@@ -108,6 +151,10 @@
     byId('show-chooser').addEventListener('click', () => openChooser());
     byId('cancel-chooser').addEventListener('click', () => connect());
     sections.chooser.addEventListener('submit', saveChooser);
+    // A refusal is about the choice it was given.
+    sections.chooser.addEventListener('change', (event) => {
+      if (event.target.name === 'server') clearRefusal();
+    });
     // Not on focus: tabbing through the field on the way to "Connect" must keep the choice.
     byId('custom-url').addEventListener('input', chooseCustom);
     byId('custom-url').addEventListener('click', chooseCustom);

@@ -127,8 +127,15 @@ export function settingsView({ server = 'production', serverUrl, customUrl = nul
 // Runs in the page before its own scripts: the framework's page API, answering the three commands
 // as the native side does, and a record of the calls and of policy violations.
 function installStandIn({ withApi, settings, rejectSetServer }) {
-  const record = { calls: [], violations: [], probeStarts: [], offlineShownAt: null };
+  const record = { calls: [], violations: [], probeStarts: [], offlineShownAt: null, focusins: [] };
   window.__record = record;
+  // Each element that takes the focus, as "radio <value>", its id or its text: a screen reader
+  // speaks on each of these.
+  document.addEventListener('focusin', ({ target }) => {
+    record.focusins.push(
+      target.name === 'server' ? `radio ${target.value}` : target.id || target.textContent.trim(),
+    );
+  });
   window.addEventListener('securitypolicyviolation', (event) => {
     record.violations.push({ directive: event.effectiveDirective, blocked: event.blockedURI });
   });
@@ -214,6 +221,33 @@ export async function openStartPage(
         ['connecting', 'offline', 'chooser'].filter((id) => !document.getElementById(id).hidden),
       ),
     text: (selector) => page.textContent(selector),
+    accessible: (selector) => accessible(page, selector),
     close: () => context.close(),
   };
+}
+
+/**
+ * What Chromium tells assistive technology about the element: its role, name and description,
+ * and whether it is marked invalid.
+ */
+async function accessible(page, selector) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const { root } = await cdp.send('DOM.getDocument', { depth: 0 });
+    const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+    const { nodes } = await cdp.send('Accessibility.getPartialAXTree', {
+      nodeId,
+      fetchRelatives: false,
+    });
+    const [node] = nodes;
+    const property = (name) => node.properties?.find((p) => p.name === name)?.value.value;
+    return {
+      role: node.role?.value,
+      name: node.name?.value ?? '',
+      description: node.description?.value ?? '',
+      invalid: (property('invalid') ?? 'false') !== 'false',
+    };
+  } finally {
+    await cdp.detach();
+  }
 }

@@ -19,6 +19,22 @@ const radio = (value) => `input[name="server"][value="${value}"]`;
 const checkedRadio = (start) =>
   start.page.evaluate(() => document.querySelector('input[name="server"]:checked')?.value ?? null);
 
+// What has the keyboard focus: "radio <value>", an id, a button's text or "body"; an element on a
+// hidden screen is reported as such.
+const focused = (start) =>
+  start.page.evaluate(() => {
+    const element = document.activeElement;
+    if (element === document.body) return 'body';
+    const name =
+      element.name === 'server'
+        ? `radio ${element.value}`
+        : element.id || element.textContent.trim();
+    return element.closest('[hidden]') ? `${name} (hidden)` : name;
+  });
+const press = async (start, keys) => {
+  for (const key of keys) await start.page.keyboard.press(key);
+};
+
 let browser;
 let pages;
 
@@ -276,31 +292,47 @@ describe('chooser', () => {
     });
   });
 
+  // A refusal is spoken on "Connect", which takes the focus with the message as its description;
+  // a refused address is also marked invalid and described by the message.
   const refusals = [
     {
       name: 'the native side refuses',
       rejectSetServer: "Couldn't save the server: <no config folder> on this system",
+      server: 'custom',
       field: 'https://quenlodar.example.com',
     },
-    { name: 'the address is empty', field: '' },
+    { name: 'the address is empty', server: 'custom', field: '' },
+    {
+      name: 'a preset cannot be saved',
+      rejectSetServer: "Couldn't save the server: disk full",
+      server: 'staging',
+      field: 'https://quenlodar.example.com',
+    },
   ];
-  for (const { name, rejectSetServer, field } of refusals) {
+  for (const { name, rejectSetServer, server, field } of refusals) {
     test(`shows the refusal word for word and stays when ${name}`, async () => {
       await withPage(
         { settings: settingsView(), query: '?choose=1', rejectSetServer },
         async (start) => {
-          await start.page.check(radio('custom'));
           await start.page.fill('#custom-url', field);
+          await start.page.check(radio(server));
           await start.page.click(submit);
           await start.page.locator('#chooser-error').waitFor();
           const text = rejectSetServer ?? "Enter the server's address.";
           assert.equal(await start.text('#chooser-error'), text);
           assert.deepEqual(await start.visibleSection(), ['chooser']);
-          assert.equal(await checkedRadio(start), 'custom');
+          assert.equal(await checkedRadio(start), server);
           assert.equal(await start.page.inputValue('#custom-url'), field);
           const [call] = await start.calls('set_server');
-          assert.deepEqual(call.args, { server: 'custom', customUrl: field });
+          const customUrl = server === 'custom' ? field : null;
+          assert.deepEqual(call.args, { server, customUrl });
           assert.deepEqual(await start.calls('open_server'), []);
+
+          assert.equal(await focused(start), 'Connect');
+          assert.equal((await start.accessible(submit)).description, text);
+          const address = await start.accessible('#custom-url');
+          const refused = server === 'custom';
+          assert.deepEqual([address.invalid, address.description], [refused, refused ? text : '']);
         },
       );
     });
@@ -338,22 +370,6 @@ describe('chooser', () => {
 });
 
 describe('at the keyboard and with a screen reader', () => {
-  // What has the keyboard focus: "radio <value>", an id, a button's text or "body"; an element on
-  // a hidden screen is reported as such.
-  const focused = (start) =>
-    start.page.evaluate(() => {
-      const element = document.activeElement;
-      if (element === document.body) return 'body';
-      const name =
-        element.name === 'server'
-          ? `radio ${element.value}`
-          : element.id || element.textContent.trim();
-      return element.closest('[hidden]') ? `${name} (hidden)` : name;
-    });
-  const press = async (start, keys) => {
-    for (const key of keys) await start.page.keyboard.press(key);
-  };
-
   test('arrowing to Staging and tabbing past the address to Connect sends Staging', async () => {
     await withHealth({}, async (health) => {
       const settings = settingsView({ customUrl: 'https://old.example.com', staging: health.url });
@@ -367,7 +383,7 @@ describe('at the keyboard and with a screen reader', () => {
         assert.deepEqual(call.args, { server: 'staging', customUrl: null });
         await start.waitForCall('open_server');
         assert.equal(await start.text('#connecting-text'), `Connecting to ${health.host}\u2026`);
-        assert.equal(await focused(start), 'body');
+        assert.equal(await focused(start), 'connecting-text');
       });
     });
   });
@@ -442,11 +458,87 @@ describe('at the keyboard and with a screen reader', () => {
         health.mode = 'hang';
         await press(start, ['Escape']);
         assert.deepEqual(await start.visibleSection(), ['connecting']);
-        assert.equal(await focused(start), 'body');
+        // All through the probe the focus is on the status, which says what is happening.
         while (health.requests.length < 2) await pause(20);
+        assert.equal(await focused(start), 'connecting-text');
+        const status = await start.accessible('#connecting-text');
+        assert.deepEqual(
+          [status.role, status.name],
+          ['status', `Connecting to ${health.host}\u2026`],
+        );
         assert.deepEqual(await start.calls('set_server'), []);
       });
     });
+  });
+
+  test('each time the offline screen shows, "Try again" takes the focus with the reason', async () => {
+    const unreachable = await closedAddress();
+    const host = unreachable.slice('http://'.length);
+    await withPage({ settings: settingsView({ serverUrl: `${unreachable}/` }) }, async (start) => {
+      await start.page.locator('#offline').waitFor();
+      await press(start, ['Enter']);
+      await start.page.waitForFunction(() => window.__record.probeStarts.length === 2);
+      await start.page.locator('#offline').waitFor();
+      // A fresh focus each time is what makes a screen reader speak the reason again.
+      assert.deepEqual((await start.record()).focusins, [
+        'connecting-text',
+        'retry',
+        'connecting-text',
+        'retry',
+      ]);
+      const retry = await start.accessible('#retry');
+      assert.deepEqual([retry.name, retry.description], ['Try again', `Can't reach ${host}.`]);
+    });
+  });
+
+  test('a refusal is spoken afresh on a repeat and goes when the choice changes', async () => {
+    const refusal = 'Use an https:// address.';
+    await withPage(
+      { settings: settingsView(), query: '?choose=1', rejectSetServer: refusal },
+      async (start) => {
+        await start.page.locator('#chooser').waitFor();
+        await press(start, ['ArrowDown', 'ArrowDown', 'Tab']);
+        await start.page.keyboard.type('http://x');
+        const connectFocus = async () =>
+          (await start.record()).focusins.filter((name) => name === 'Connect').length;
+        const told = async () => {
+          const field = await start.accessible('#custom-url');
+          const connect = await start.accessible(submit);
+          return [
+            await start.page.isVisible('#chooser-error'),
+            field.invalid,
+            field.description,
+            connect.description,
+          ];
+        };
+        // Enter in the address, then Enter on "Connect": each refusal brings a fresh focus.
+        for (let submits = 1; submits <= 2; submits++) {
+          await press(start, ['Enter']);
+          await start.page.waitForFunction(
+            (n) => window.__record.calls.filter((c) => c.cmd === 'set_server').length === n,
+            submits,
+          );
+          await start.page.locator('#chooser-error').waitFor();
+          assert.equal(await connectFocus(), submits, `submit ${submits}: no fresh focus`);
+          assert.equal(await focused(start), 'Connect');
+          assert.deepEqual(await told(), [true, true, refusal, refusal]);
+        }
+
+        // Another choice by the arrow keys: the refusal goes.
+        await press(start, ['Shift+Tab', 'Shift+Tab', 'ArrowUp']);
+        assert.equal(await checkedRadio(start), 'staging');
+        assert.deepEqual(await told(), [false, false, '', '']);
+
+        // Refused for the preset, then typing in the address chooses it: the refusal goes.
+        await press(start, ['Enter']);
+        await start.page.locator('#chooser-error').waitFor();
+        assert.deepEqual(await told(), [true, false, '', refusal]);
+        await start.page.click('#custom-url');
+        await start.page.keyboard.type('z');
+        assert.equal(await checkedRadio(start), 'custom');
+        assert.deepEqual(await told(), [false, false, '', '']);
+      },
+    );
   });
 
   test('the status texts are polite live regions and the refusal an alert', async () => {
@@ -500,6 +592,71 @@ describe('at the keyboard and with a screen reader', () => {
       },
     );
   });
+});
+
+describe('focus rings', () => {
+  // The ring round the focused element (for a radio button, round it or its option) as bands of
+  // colour outside its border, and the best contrast of a band against the card behind it.
+  const ring = (start, selector) =>
+    start.page.evaluate((selector) => {
+      const rgb = (text) => text.match(/[\d.]+/g).slice(0, 3).map(Number);
+      const luminance = (colour) => {
+        const [r, g, b] = colour.map((c) => {
+          const v = c / 255;
+          return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+        });
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      };
+      const contrast = (a, b) => {
+        const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+        return (hi + 0.05) / (lo + 0.05);
+      };
+      const card = rgb(getComputedStyle(document.querySelector('.card')).backgroundColor);
+      const bands = (element) => {
+        const style = getComputedStyle(element);
+        if (style.outlineStyle === 'none' || parseFloat(style.outlineWidth) === 0) return [];
+        const outlineEnd = parseFloat(style.outlineOffset) + parseFloat(style.outlineWidth);
+        const found = [rgb(style.outlineColor)];
+        // Shadow rings that reach out past the outline show round it.
+        for (const [, colour, spread] of style.boxShadow.matchAll(
+          /(rgba?\([^)]*\)) 0px 0px 0px ([\d.]+)px/g,
+        )) {
+          if (parseFloat(spread) > outlineEnd) found.push(rgb(colour));
+        }
+        return found;
+      };
+      const element = document.querySelector(selector);
+      const candidates = [element, element.closest('.option')].filter(Boolean);
+      const colours = candidates.flatMap(bands);
+      return {
+        focused: document.activeElement === element,
+        bands: colours.length,
+        contrast: Math.max(0, ...colours.map((colour) => contrast(colour, card))),
+      };
+    }, selector);
+
+  for (const colorScheme of ['light', 'dark']) {
+    test(`a focused control shows a ring at 3:1 against the card (${colorScheme})`, async () => {
+      const settings = settingsView({ serverUrl: `${await closedAddress()}/` });
+      await withPage({ settings }, async (start) => {
+        await start.page.emulateMedia({ colorScheme });
+        await start.page.locator('#offline').waitFor();
+        const rings = [['"Try again", focused by the page', await ring(start, '#retry')]];
+        // After a click, the engine's own focus-visible guess says no ring for the radio button.
+        await start.page.click('#show-chooser');
+        rings.push(['a radio button', await ring(start, radio('production'))]);
+        await press(start, ['ArrowDown']);
+        rings.push(['a radio button, arrowed to', await ring(start, radio('staging'))]);
+        await start.page.click('#custom-url');
+        rings.push(['the address', await ring(start, '#custom-url')]);
+        await press(start, ['Tab']);
+        rings.push(['"Connect"', await ring(start, submit)]);
+        for (const [what, shown] of rings) {
+          assert.ok(shown.focused && shown.contrast >= 3, `${what}: ${JSON.stringify(shown)}`);
+        }
+      });
+    });
+  }
 });
 
 test('the policy refuses a probe of http on [::1], which shows as offline', async (t) => {
