@@ -58,7 +58,12 @@
       await invoke('open_server');
       return;
     }
-    byId('offline-host').textContent = host;
+    showOffline();
+  }
+
+  // "Try again" takes the focus each time, so a screen reader speaks the reason it describes.
+  function showOffline() {
+    byId('offline-host').textContent = hostOf(settings.serverUrl);
     show('offline');
     byId('retry').focus();
   }
@@ -169,9 +174,7 @@
       openChooser();
     } else if (new URLSearchParams(location.search).has('offline')) {
       // The server's page keeps breaking the window: no new try until the person asks for one.
-      byId('offline-host').textContent = hostOf(settings.serverUrl);
-      show('offline');
-      byId('retry').focus();
+      showOffline();
     } else {
       connect();
     }
