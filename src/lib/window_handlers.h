@@ -1,6 +1,6 @@
 #pragma once
-// The handlers around the one window: closing hides it, the menu items act on it, a tray click
-// shows it; and the two shared window operations.
+// The handlers around the one window: closing hides it (quits where no tray shows the program), the
+// menu items act on it, a tray click shows it; and the two shared window operations.
 
 #include <string>
 

@@ -1,6 +1,7 @@
 #include "tray.h"
 
 #include <cstdio>
+#include <string>
 #include <system_error>
 
 #include "app_core.h"
@@ -19,6 +20,9 @@ const std::string& TrayIcon::id() const {
 }
 App TrayIcon::app() const {
   return impl_->app();
+}
+bool TrayIcon::hosted() const {
+  return impl_->hosted();
 }
 
 TrayIconBuilder::TrayIconBuilder(std::string id) {
@@ -86,6 +90,10 @@ Result<TrayIcon> Tray::create(const App& app, TrayIconBuilder::Options options) 
 
 void Tray::show() {
   if (removed_ || indicator_) return;
+  make_indicator();
+}
+
+void Tray::make_indicator() {
   const IndicatorLibrary& library = indicator_library();
   indicator_.reset(
       library.create(options_.id.c_str(), "", IndicatorLibrary::kCategoryApplicationStatus));
@@ -94,6 +102,7 @@ void Tray::show() {
                  options_.id.c_str());
     return;
   }
+  g_signal_connect(indicator_.get(), "connection-changed", G_CALLBACK(on_connection_changed), this);
   if (icon_file_) {
     library.set_icon_theme_path(indicator_.get(), icon_file_->parent_path().c_str());
     library.set_icon_full(indicator_.get(), icon_file_->stem().c_str(),
@@ -105,13 +114,26 @@ void Tray::show() {
   library.set_status(indicator_.get(), IndicatorLibrary::kStatusActive);
 }
 
-void Tray::remove() {
-  removed_ = true;
-  indicator_.reset();
+void Tray::drop_indicator() {
+  hosted_ = false;
+  if (indicator_) {
+    g_signal_handlers_disconnect_by_data(indicator_.get(), this);
+    indicator_.reset();
+  }
   if (menu_) {
     gtk_widget_destroy(menu_.get());
     menu_.reset();
   }
+}
+
+void Tray::on_connection_changed(AppIndicator*, gboolean connected, gpointer data) {
+  // True once the tray's watcher has accepted the item; false when the watcher is gone.
+  static_cast<Tray*>(data)->hosted_ = connected != FALSE;
+}
+
+void Tray::remove() {
+  removed_ = true;
+  drop_indicator();
   if (icon_file_) {
     std::error_code ignored;
     std::filesystem::remove(*icon_file_, ignored);

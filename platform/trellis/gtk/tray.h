@@ -1,6 +1,7 @@
 #pragma once
 // A tray icon on the indicator library. Main thread only.
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ class Tray {
   App app() const { return app_; }
   GtkWidget* native_menu() const { return menu_.get(); }  // none until shown
   const std::optional<std::filesystem::path>& icon_file() const { return icon_file_; }
+  // Whether the desktop's tray has taken the icon. Any thread.
+  bool hosted() const { return hosted_.load(); }
 
   // Puts the icon with its menu on the panel; the main loop calls it once after create.
   void show();
@@ -31,12 +34,19 @@ class Tray {
   Tray(App app, TrayIconBuilder::Options options)
       : app_(std::move(app)), options_(std::move(options)) {}
 
+  void make_indicator();
+  void drop_indicator();
+
+  static void on_connection_changed(AppIndicator*, gboolean connected, gpointer self);
+
   App app_;
   TrayIconBuilder::Options options_;
   glib::Owned<AppIndicator> indicator_;
   glib::Shared<GtkWidget> menu_;
   std::optional<std::filesystem::path> icon_file_;
   bool removed_ = false;
+
+  std::atomic<bool> hosted_ = false;
 };
 
 }  // namespace trellis::gtk
