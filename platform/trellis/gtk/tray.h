@@ -36,8 +36,19 @@ class Tray {
 
   void make_indicator();
   void drop_indicator();
+  // A tray that is there but has not taken the icon gets a new one after a while.
+  void expect_registration();
+  void stop_expecting();
 
   static void on_connection_changed(AppIndicator*, gboolean connected, gpointer self);
+  static void on_watcher_appeared(GDBusConnection*, const char*, const char*, gpointer self);
+  static void on_watcher_vanished(GDBusConnection*, const char*, gpointer self);
+  static gboolean on_registration_overdue(gpointer self);
+
+  // How long the desktop's tray may take to accept the item before it is made again; the wait
+  // doubles with each new item up to the longest.
+  static constexpr guint kFirstWaitSeconds = 5;
+  static constexpr guint kLongestWaitSeconds = 60;
 
   App app_;
   TrayIconBuilder::Options options_;
@@ -47,6 +58,10 @@ class Tray {
   bool removed_ = false;
 
   std::atomic<bool> hosted_ = false;
+  bool watcher_present_ = false;
+  guint watcher_watch_ = 0;
+  guint overdue_timer_ = 0;
+  guint wait_seconds_ = kFirstWaitSeconds;
 };
 
 }  // namespace trellis::gtk
