@@ -48,7 +48,7 @@ trellis::Status setup(trellis::App& app) {
   app.manage_in_place<SignInSlot>();
   app.on_menu_event(on_menu_event);
 
-  trellis::TrayIconBuilder tray("main-tray");
+  trellis::TrayIconBuilder tray{std::string(kMainTray)};
   tray.tooltip("Quenlodar")
       .menu(tray_menu())
       .show_menu_on_left_click(false)

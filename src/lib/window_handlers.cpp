@@ -20,6 +20,11 @@ void open_chooser(const trellis::App& app) {
   show_main_window(app);
 }
 
+bool tray_shows_the_program(const trellis::App& app) {
+  const auto tray = app.tray_by_id(kMainTray);
+  return tray && tray->hosted();
+}
+
 }  // namespace
 
 void on_run_event(trellis::App& app, trellis::RunEvent& event) {
@@ -28,6 +33,12 @@ void on_run_event(trellis::App& app, trellis::RunEvent& event) {
     return;
   }
   event.prevent();
+  // A hidden window comes back only through the tray: where no tray shows the program (none on
+  // the desktop, or no session bus), closing quits as "Quit Quenlodar" does.
+  if (!tray_shows_the_program(app)) {
+    app.exit(0);
+    return;
+  }
   if (auto window = app.get_window(kMainWindow)) (void)window->hide();
 }
 

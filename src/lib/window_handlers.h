@@ -1,7 +1,7 @@
 #pragma once
-// The handlers around the one window: closing hides it, the menu items act on it, a tray click
-// shows it, the death of its web process brings the service back; and the two shared window
-// operations.
+// The handlers around the one window: closing hides it (quits where no tray shows the program), the
+// menu items act on it, a tray click shows it, the death of its web process brings the service
+// back; and the two shared window operations.
 
 #include <string>
 

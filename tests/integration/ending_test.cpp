@@ -1,5 +1,6 @@
 // How the program ends: "Quit Quenlodar" while links are being handed over, the signals of a
-// session that ends, and a runtime folder that cannot hold the tray icon's image.
+// session that ends, closing the window where no tray shows the program, and a runtime folder that
+// cannot hold the tray icon's image.
 
 #include <gio/gio.h>
 #include <signal.h>
@@ -56,19 +57,6 @@ class Ending : public IntegrationTest {
     return item;
   }
 
-  // Starts the program with some variables of its environment replaced.
-  Program& start_with(const std::map<std::string, std::string>& replaced) {
-    std::vector<std::string> env;
-    for (const auto& entry : environment()) {
-      if (!replaced.contains(entry.substr(0, entry.find('=')))) env.push_back(entry);
-    }
-    for (const auto& [name, value] : replaced)
-      env.push_back(std::string(name).append("=").append(value));
-    own_.push_back(std::make_unique<Program>(std::vector<std::string>{}, env, sandbox.root(),
-                                             "own-" + std::to_string(own_.size())));
-    return *own_.back();
-  }
-
   void quit_and_expect_status_zero(Program& program, const TrayItem& item) {
     ASSERT_TRUE(tray.click(item, kQuit));
     const auto ended = program.wait(kActionLimit);
@@ -76,9 +64,6 @@ class Ending : public IntegrationTest {
     EXPECT_TRUE(ended->exited);
     EXPECT_EQ(ended->code, 0);
   }
-
- private:
-  std::vector<std::unique_ptr<Program>> own_;
 };
 
 // A connection of the test's own that calls the running instance as a second start would.
@@ -148,6 +133,88 @@ TEST_P(EndingBySignal, IsAQuitWithTheWindowStateSavedAndTheTrayFolderRemoved) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingBySignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// Desktops where no tray shows the program: a hidden window could never come back, so closing it
+// quits as "Quit Quenlodar" does.
+enum class NoTray { NoWatcherAtStart, WatcherGoneLater, NoSessionBus };
+
+class ClosingWithoutATray : public Ending, public ::testing::WithParamInterface<NoTray> {
+ protected:
+  Program& start_without_tray() {
+    switch (GetParam()) {
+      case NoTray::NoWatcherAtStart:
+        tray.leave();
+        return start();
+      case NoTray::WatcherGoneLater: {
+        auto& program = start();
+        const auto item = menu_of(program);
+        EXPECT_TRUE(item) << "no tray item; the run wrote: " << program.error_output();
+        tray.leave();
+        // The program hears of the watcher's end on the connection that serves its menu, before
+        // this call's answer.
+        if (item) (void)tray.menu_labels(*item);
+        return program;
+      }
+      case NoTray::NoSessionBus:
+        return start_with(
+            {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (sandbox.root() / "no-bus").string()}});
+    }
+    return start();
+  }
+};
+
+TEST_P(ClosingWithoutATray, QuitsWithStatusZeroAndTheWindowStateSaved) {
+  auto& program = start_without_tray();
+  const auto window = main_window(program);
+  ASSERT_TRUE(window) << program.error_output();
+  ASSERT_TRUE(eventually([&] { return x.mapped(*window); }, kActionLimit));
+  ASSERT_FALSE(std::filesystem::exists(state_file()));
+
+  x.request_close(*window);
+  const auto ended = program.wait(kActionLimit);
+  ASSERT_TRUE(ended) << "still running after the close";
+  EXPECT_TRUE(ended->exited) << "ended by signal " << ended->code;
+  EXPECT_EQ(ended->code, 0);
+  EXPECT_TRUE(state_saved());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ClosingWithoutATray,
+                         ::testing::Values(NoTray::NoWatcherAtStart, NoTray::WatcherGoneLater,
+                                           NoTray::NoSessionBus),
+                         [](const auto& info) -> std::string {
+                           switch (info.param) {
+                             case NoTray::NoWatcherAtStart:
+                               return "NoWatcherAtStart";
+                             case NoTray::WatcherGoneLater:
+                               return "WatcherGoneLater";
+                             case NoTray::NoSessionBus:
+                               return "NoSessionBus";
+                           }
+                           return "";
+                         });
+
+// A tray that comes back takes the program's item again, and closing hides the window again.
+TEST_F(Ending, ClosingHidesAgainOnceTheTrayIsBack) {
+  auto& program = start();
+  const auto window = main_window(program);
+  ASSERT_TRUE(window);
+  const auto item = menu_of(program);
+  ASSERT_TRUE(item) << "no tray item; the run wrote: " << program.error_output();
+  tray.leave();
+  tray.rejoin();
+  ASSERT_TRUE(eventually([&] { return tray.registrations(program.pid()) >= 2; }, kActionLimit));
+  const auto again = tray.wait_for_item(0ms, program.pid());
+  ASSERT_TRUE(again);
+  // The program has the tray's answer before this call's.
+  (void)tray.menu_labels(*again);
+
+  ASSERT_TRUE(eventually([&] { return x.mapped(*window); }, kActionLimit));
+  x.request_close(*window);
+  EXPECT_TRUE(eventually([&] { return !x.mapped(*window); }, kActionLimit));
+  EXPECT_TRUE(throughout([&] { return program.running(); }, 2s));
+  ASSERT_TRUE(tray.click(*again, "Open Quenlodar"));
+  EXPECT_TRUE(eventually([&] { return x.mapped(*window); }, kActionLimit));
+}
 
 // XDG_RUNTIME_DIR as a session that has ended or `sudo -E` can leave it: the image goes to the
 // temporary folder instead, and with no usable folder at all the tray goes without an image.

@@ -11,6 +11,7 @@
 namespace integration {
 namespace {
 
+using ::testing::HasSubstr;
 using WindowAndTray = IntegrationTest;
 
 constexpr char kOpen[] = "Open Quenlodar";
@@ -25,6 +26,23 @@ TEST_F(WindowAndTray, TheTrayMenuHasItsThreeItems) {
   EXPECT_TRUE(
       eventually([&] { return (labels = tray.menu_labels(*item)).size() >= 3; }, kActionLimit));
   EXPECT_EQ(labels, (std::vector<std::string>{kOpen, kChangeServer, kQuit}));
+}
+
+// Under load the indicator library can ask for the desktop's tray before its own bus connection is
+// there, and its item never registers; the preloaded fixture makes that happen to the first item.
+// The program notices and makes the item again, and the one that missed stays gone.
+TEST_F(WindowAndTray, AnItemThatMissedTheTrayIsMadeAgain) {
+  auto& program = start_with({{"LD_PRELOAD", LATE_INDICATOR_BUS}});
+  const auto item = tray_item();
+  ASSERT_TRUE(item) << "no tray item; the run wrote: " << program.error_output();
+  EXPECT_THAT(program.error_output(), HasSubstr("g_dbus_proxy_new"));
+  EXPECT_TRUE(eventually([&] { return tray.menu_labels(*item).size() == 3; }, kActionLimit));
+
+  // A tray that restarts takes the item again, once.
+  tray.leave();
+  tray.rejoin();
+  EXPECT_TRUE(eventually([&] { return tray.registrations(program.pid()) >= 2; }, kActionLimit));
+  EXPECT_TRUE(throughout([&] { return tray.registrations(program.pid()) == 2; }, 3s));
 }
 
 TEST_F(WindowAndTray, ClosingHidesTheWindowAndOpenShowsItOnTheSamePage) {

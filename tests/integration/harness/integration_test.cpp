@@ -18,7 +18,21 @@ std::vector<std::string> IntegrationTest::environment() const {
 }
 
 Program& IntegrationTest::start(const std::vector<std::string>& arguments) {
-  programs_.push_back(std::make_unique<Program>(arguments, environment(), sandbox.root(),
+  return launch(arguments, environment());
+}
+
+Program& IntegrationTest::start_with(const std::map<std::string, std::string>& replaced) {
+  std::vector<std::string> env;
+  for (const auto& entry : environment()) {
+    if (!replaced.contains(entry.substr(0, entry.find('=')))) env.push_back(entry);
+  }
+  for (const auto& [name, value] : replaced) env.push_back(name + "=" + value);
+  return launch({}, env);
+}
+
+Program& IntegrationTest::launch(const std::vector<std::string>& arguments,
+                                 const std::vector<std::string>& environment) {
+  programs_.push_back(std::make_unique<Program>(arguments, environment, sandbox.root(),
                                                 "run-" + std::to_string(++runs_)));
   return *programs_.back();
 }

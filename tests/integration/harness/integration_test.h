@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,8 @@ class IntegrationTest : public ::testing::Test {
   std::vector<std::string> environment() const;
   // Starts the program (the first instance, or any later run) and keeps it until the test ends.
   Program& start(const std::vector<std::string>& arguments = {});
+  // Starts it without arguments and with some variables of its environment replaced or added.
+  Program& start_with(const std::map<std::string, std::string>& replaced);
   // A second start: runs the program with the arguments and waits for it to end.
   std::optional<Ended> second_start(const std::vector<std::string>& arguments);
   // The window titled "Quenlodar" of the run, once it exists.
@@ -62,6 +65,9 @@ class IntegrationTest : public ::testing::Test {
   XWindows x;
 
  private:
+  Program& launch(const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& environment);
+
   int runs_ = 0;
   bool clicks_from_the_harness_ = false;
   std::vector<std::unique_ptr<Program>> programs_;  // last: killed before the rest goes

@@ -67,14 +67,26 @@ TrayHost::TrayHost(const std::string& bus_address) {
         connection_, kWatcherPath, node->interfaces[0], &vtable, this, nullptr, &raw);
     g_dbus_node_info_unref(node);
     if (registration_ == 0) give_up("cannot serve the watcher", GErrorPtr(raw));
-
-    GVariant* reply = g_dbus_connection_call_sync(
-        connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "RequestName", g_variant_new("(su)", kWatcherName, 4u /* do not queue */),
-        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kDbusCallTimeoutMs, nullptr, &raw);
-    if (reply == nullptr) give_up("cannot own the watcher's name", GErrorPtr(raw));
-    g_variant_unref(reply);
   });
+  rejoin();
+}
+
+void TrayHost::call_bus(const char* method, GVariant* parameters, const char* failure) const {
+  GError* raw = nullptr;
+  const GVariantPtr reply(
+      g_dbus_connection_call_sync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                  "org.freedesktop.DBus", method, parameters, G_VARIANT_TYPE("(u)"),
+                                  G_DBUS_CALL_FLAGS_NONE, kDbusCallTimeoutMs, nullptr, &raw));
+  if (!reply) give_up(failure, GErrorPtr(raw));
+}
+
+void TrayHost::leave() {
+  call_bus("ReleaseName", g_variant_new("(s)", kWatcherName), "cannot give up the watcher's name");
+}
+
+void TrayHost::rejoin() {
+  call_bus("RequestName", g_variant_new("(su)", kWatcherName, 4u /* do not queue */),
+           "cannot own the watcher's name");
 }
 
 TrayHost::~TrayHost() {
@@ -143,6 +155,17 @@ std::optional<TrayItem> TrayHost::wait_for_item(std::chrono::milliseconds limit,
       },
       limit);
   return item;
+}
+
+std::size_t TrayHost::registrations(pid_t owner) const {
+  std::vector<TrayItem> items;
+  {
+    std::lock_guard lock(mutex_);
+    items = items_;
+  }
+  std::size_t count = 0;
+  for (const auto& item : items) count += process_of(item.bus_name) == owner ? 1 : 0;
+  return count;
 }
 
 std::optional<pid_t> TrayHost::process_of(const std::string& bus_name) const {

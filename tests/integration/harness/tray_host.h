@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,6 +31,13 @@ class TrayHost {
   // The newest item that the process `owner` registered. An earlier run's item stays listed after
   // that run ends, so a later run's caller names its own process.
   std::optional<TrayItem> wait_for_item(std::chrono::milliseconds limit, pid_t owner) const;
+  // How many times the process `owner` has registered an item.
+  std::size_t registrations(pid_t owner) const;
+
+  // The desktop's tray goes away (gives up the watcher's name), as when its panel ends, and comes
+  // back (takes the name again).
+  void leave();
+  void rejoin();
   // The labels of the item's menu entries, in order (separators have none and are left out).
   std::vector<std::string> menu_labels(const TrayItem& item) const;
   // Sends "clicked" to the menu entry with this label; false when there is none.
@@ -41,6 +49,8 @@ class TrayHost {
                              GDBusMethodInvocation* invocation, gpointer self);
   static GVariant* on_get_property(GDBusConnection*, const char*, const char*, const char*,
                                    const char* property, GError**, gpointer self);
+  // Calls a method of the bus itself that answers a number; a failure ends the test run.
+  void call_bus(const char* method, GVariant* parameters, const char* failure) const;
   std::optional<pid_t> process_of(const std::string& bus_name) const;
   std::optional<std::string> menu_path(const TrayItem& item) const;
   GVariant* layout(const TrayItem& item, const std::string& menu) const;

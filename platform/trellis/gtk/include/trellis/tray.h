@@ -42,6 +42,9 @@ class TrayIcon {
   explicit TrayIcon(std::shared_ptr<gtk::Tray> impl) : impl_(std::move(impl)) {}
   const std::string& id() const;
   App app() const;
+  // Whether the desktop's tray shows the icon: a StatusNotifierWatcher on the session bus has
+  // taken it. False until then, while the tray is gone, and without a session bus. Any thread.
+  bool hosted() const;
   gtk::Tray& impl() const { return *impl_; }
 
  private:
