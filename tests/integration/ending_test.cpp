@@ -43,20 +43,6 @@ class Ending : public IntegrationTest {
     return saved.is_object() && saved.contains("main");
   }
 
-  // The tray item of the run once its menu is there.
-  std::optional<TrayItem> menu_of(const Program& program) const {
-    std::optional<TrayItem> item;
-    eventually(
-        [&] {
-          auto own = tray.wait_for_item(0ms, program.pid());
-          if (!own || tray.menu_labels(*own).size() < 3) return false;
-          item = own;
-          return true;
-        },
-        kStartLimit);
-    return item;
-  }
-
   void quit_and_expect_status_zero(Program& program, const TrayItem& item) {
     ASSERT_TRUE(tray.click(item, kQuit));
     const auto ended = program.wait(kActionLimit);

@@ -52,6 +52,7 @@ TEST_F(WindowAndTray, ClosingHidesTheWindowAndOpenShowsItOnTheSamePage) {
   ASSERT_TRUE(window);
   ASSERT_TRUE(wait_for_server_page());
   ASSERT_TRUE(eventually([&] { return x.mapped(*window); }, kActionLimit));
+  ASSERT_TRUE(menu_of(program)) << "no tray item; the run wrote: " << program.error_output();
 
   x.request_close(*window);
   EXPECT_TRUE(eventually([&] { return !x.mapped(*window); }, kActionLimit));

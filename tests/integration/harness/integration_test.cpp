@@ -57,12 +57,26 @@ bool IntegrationTest::click_in_window(Program& program) {
   return true;
 }
 
+std::optional<TrayItem> IntegrationTest::menu_of(const Program& program) const {
+  std::optional<TrayItem> item;
+  eventually(
+      [&] {
+        auto own = tray.wait_for_item(0ms, program.pid());
+        if (!own || tray.menu_labels(*own).size() < 3) return false;
+        item = own;
+        return true;
+      },
+      kStartLimit);
+  return item;
+}
+
 void IntegrationTest::start_and_hide_on_server_page(Program*& program,
                                                     std::optional<Window>& window) {
   program = &start();
   window = main_window(*program);
   ASSERT_TRUE(window);
   ASSERT_TRUE(wait_for_server_page());
+  ASSERT_TRUE(menu_of(*program)) << "no tray item; the run wrote: " << program->error_output();
   x.request_close(*window);
   ASSERT_TRUE(eventually([&] { return !x.mapped(*window); }, kActionLimit));
 }

@@ -50,9 +50,12 @@ class IntegrationTest : public ::testing::Test {
   std::optional<TrayItem> tray_item() const {
     return tray.wait_for_item(kStartLimit, programs_.back()->pid());
   }
-  // Starts the program, waits until its window shows the server's "/", then closes the window as a
-  // person would and waits until it is hidden. Fails fatally on the way: call it under
-  // ASSERT_NO_FATAL_FAILURE.
+  // The run's tray item once the tray has read its menu: by then the program has the tray's
+  // answer to its registration, so closing the window hides it rather than quitting.
+  std::optional<TrayItem> menu_of(const Program& program) const;
+  // Starts the program, waits until its window shows the server's "/" and the tray shows the
+  // program, then closes the window as a person would and waits until it is hidden. Fails fatally
+  // on the way: call it under ASSERT_NO_FATAL_FAILURE.
   void start_and_hide_on_server_page(Program*& program, std::optional<Window>& window);
 
   // Lets the runs started afterwards read the clicks that the harness sends to their window.
