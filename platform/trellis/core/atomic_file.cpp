@@ -1,6 +1,7 @@
 #include "trellis/atomic_file.h"
 
 #include <fcntl.h>
+#include <glib.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,10 +76,6 @@ std::string random_suffix() {
   return suffix;
 }
 
-bool is_suffix_character(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 std::string temporary_name(const std::filesystem::path& path) {
   return "." + path.filename().string() + "." + random_suffix();
 }
@@ -140,7 +137,7 @@ bool is_atomic_temporary_name(std::string_view name, std::string_view file_name)
     return false;
   }
   const auto suffix = name.substr(prefix);
-  return std::all_of(suffix.begin(), suffix.end(), is_suffix_character);
+  return std::all_of(suffix.begin(), suffix.end(), [](char c) { return g_ascii_isalnum(c); });
 }
 
 void remove_stale_temporaries(const std::filesystem::path& path, std::chrono::seconds age) {

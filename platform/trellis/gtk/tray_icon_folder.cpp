@@ -31,14 +31,6 @@ constexpr std::string_view kFolderPrefix = "trellis-tray-";
 // mkdtemp's part of the name.
 constexpr std::size_t kUniqueLength = 6;
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-bool is_letter_or_digit(char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // A process that has ended. One of another user answers EPERM: it runs.
 bool process_is_gone(pid_t pid) {
   return ::kill(pid, 0) != 0 && errno == ESRCH;
@@ -92,11 +84,11 @@ std::optional<pid_t> tray_folder_owner(std::string_view name) {
   const auto unique = name.substr(dash + 1);
   // Process ids are at most 2^22 on Linux: seven digits, never led by a zero.
   if (digits.empty() || digits.size() > 7 || digits[0] == '0' ||
-      !std::all_of(digits.begin(), digits.end(), is_digit)) {
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return g_ascii_isdigit(c); })) {
     return std::nullopt;
   }
   if (unique.size() != kUniqueLength ||
-      !std::all_of(unique.begin(), unique.end(), is_letter_or_digit)) {
+      !std::all_of(unique.begin(), unique.end(), [](char c) { return g_ascii_isalnum(c); })) {
     return std::nullopt;
   }
   return static_cast<pid_t>(std::stol(std::string(digits)));
